@@ -1,0 +1,3 @@
+#include "ReportDataTable.h"
+
+cReportDataTable ReportDataTable;

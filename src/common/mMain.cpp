@@ -1,0 +1,155 @@
+#include "mMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+#include "ReportDataTable.h"
+#include "mErrors.h"
+
+namespace {
+QString gAppPathOverride;
+}
+
+void SetAppPathOverride(const QString& path) { gAppPathOverride = path; }
+
+QString GetAppPath() {
+  QString path;
+  Trap("mMain", "GetAppPath", [&] {
+    path = gAppPathOverride.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPathOverride;
+    if (path.isEmpty()) path = QDir::currentPath();
+    path = QDir::fromNativeSeparators(path);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  });
+  return path;
+}
+
+namespace {
+bool IsOrdinaryVisibleFile(const QFileInfo& fi) {
+  return fi.exists() && fi.isFile() && !fi.fileName().startsWith(QLatin1Char('.'));
+}
+}  // namespace
+
+bool FileExist(QString& name) {
+  bool found = false;
+  Ignore([&] {
+    name = name.trimmed();
+    if (name.isEmpty()) return;
+    const QFileInfo fi(name);
+    const QString base = fi.fileName();
+    if (base.contains(QLatin1Char('*')) || base.contains(QLatin1Char('?'))) {
+      const QDir dir = fi.dir();
+      const QStringList hits = dir.entryList({base}, QDir::Files | QDir::NoDotAndDotDot);
+      for (const QString& h : hits)
+        if (IsOrdinaryVisibleFile(QFileInfo(dir.filePath(h)))) found = true;
+      return;
+    }
+    found = IsOrdinaryVisibleFile(fi);
+  });
+  return found;
+}
+
+bool FileExist(const QString& name) {
+  QString copy = name;
+  return FileExist(copy);
+}
+
+double RoundHalfEven(double x) { return std::nearbyint(x); }  // default mode rounds to even
+
+double ToNumber(const QString& text) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  const double v = t.isEmpty() ? 0.0 : t.toDouble(&ok);  // C locale: "." as decimal point
+  if (!ok || !std::isfinite(v)) throw RunError(ErrNo::TypeMismatch, QStringLiteral("\"") + text + QStringLiteral("\""));
+  return v;
+}
+
+int16_t ToInt16(const QString& text) {
+  const double r = RoundHalfEven(ToNumber(text));
+  if (r < -32768.0 || r > 32767.0) throw RunError(ErrNo::Overflow);
+  return static_cast<int16_t>(r);
+}
+
+int32_t ToInt32(const QString& text) {
+  const double r = RoundHalfEven(ToNumber(text));
+  if (r < -2147483648.0 || r > 2147483647.0) throw RunError(ErrNo::Overflow);
+  return static_cast<int32_t>(r);
+}
+
+int16_t EmptyToNegative(const QString& value) {
+  if (value.isEmpty()) return -1;
+  try {
+    return ToInt16(value);
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool NullToFalse(const std::optional<QString>& value) {
+  if (!value) return false;
+  bool result = false;
+  Trap("mMain", "NullToFalse", [&] { result = ToNumber(*value) != 0.0; });
+  return result;
+}
+
+QString& CLToCrLf(QString& text) {
+  text.replace(QStringLiteral("~CL~"), QStringLiteral("\r\n"), Qt::CaseSensitive);
+  return text;
+}
+
+QString& CrLfToCL(QString& text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("~CL~"), Qt::CaseSensitive);
+  return text;
+}
+
+QString CLToCrLf(const QString& text) {
+  QString t = text;
+  return CLToCrLf(t);
+}
+
+QString CrLfToCL(const QString& text) {
+  QString t = text;
+  return CrLfToCL(t);
+}
+
+bool CompMe(const QString& a, const QString& b, bool descending) {
+  // QString::compare without a locale compares UTF-16 code units.
+  const int c = QString::compare(a, b, Qt::CaseSensitive);
+  return descending ? c < 0 : c > 0;
+}
+
+void ShellSort(bool descending) {
+  Trap("mMain", "ShellSort", [&] {
+    auto& rows = ReportDataTable.rows;
+    const int last = static_cast<int>(rows.size()) - 1;
+    if (last < 1) return;
+    int g = 3 * (last - 1);
+    bool finalPass = false;
+    for (;;) {
+      g = (g + 1) / 3;
+      const int from = g + 1;
+      for (int i = from; i <= last; ++i) {
+        std::vector<QString> aside = std::move(rows[i]);
+        int j = i;
+        if (g == 0) {
+          g = 1;
+          finalPass = true;
+        }
+        for (;;) {
+          if (CompMe(rows[j - g][0], aside[0], descending)) {
+            rows[j] = std::move(rows[j - g]);
+            j -= g;
+            if (!(j > g)) break;
+          } else {
+            break;
+          }
+        }
+        rows[j] = std::move(aside);
+      }
+      if (g == 0 || finalPass) break;
+    }
+  });
+}

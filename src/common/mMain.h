@@ -1,0 +1,39 @@
+#pragma once
+// Shared helpers: the program directory, file tests, number reading, the "~CL~"
+// line-break encoding and the sort of the report rows.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The directory of the program, without a trailing separator.
+QString GetAppPath();
+// Tests and tools point the program directory elsewhere; an empty path restores the default.
+void SetAppPathOverride(const QString& path);
+
+// Trims the caller's name in place; true when it names an existing ordinary, non-hidden
+// file. A name with wildcards is true when any such file of its folder matches.
+bool FileExist(QString& name);
+bool FileExist(const QString& name);
+
+// The value as a whole number, or -1 for empty, unreadable or out-of-range text.
+int16_t EmptyToNegative(const QString& value);
+// False for a missing value; otherwise whether it is a number unequal to 0. A text that
+// is not a number is reported (mMain.NullToFalse) and gives false.
+bool NullToFalse(const std::optional<QString>& value);
+
+QString& CLToCrLf(QString& text);
+QString& CrLfToCL(QString& text);
+QString CLToCrLf(const QString& text);
+QString CrLfToCL(const QString& text);
+
+// True when a must come after b: code order, case-sensitive.
+bool CompMe(const QString& a, const QString& b, bool descending);
+// Sorts the rows of ReportDataTable on their first column.
+void ShellSort(bool descending);
+
+// Number reading of stored texts. Throw RunError TypeMismatch or Overflow.
+double ToNumber(const QString& text);                // surrounding spaces allowed
+int16_t ToInt16(const QString& text);                // rounds half to even
+int32_t ToInt32(const QString& text);                // rounds half to even
+// Rounds half to even, as the stored-number conversions do.
+double RoundHalfEven(double x);

@@ -1,0 +1,59 @@
+#pragma once
+// The record store: the seven XML documents of the program directory, with every
+// change written to its file at once. Operations return 0 for success and 1 for a
+// failure that has already been reported (module "cSQL", the operation's name).
+#include <QString>
+#include <cstdint>
+#include <pugixml.hpp>
+
+#include "Record.h"
+
+class cSQL {
+ public:
+  enum Doc { kEntries, kFields, kLocations, kEntryBlank, kLocationBlank, kReports, kReportBlank, kDocCount };
+
+  int32_t Init();
+  void DeInit();
+
+  int32_t EntryList(RecordList& list);
+  int32_t EntryGet(int16_t number, cRecord& record);
+  int32_t EntryDelete(int16_t number);
+  int32_t EntryUpdate(pugi::xml_node record);
+
+  int32_t LocationList(RecordList& list);
+  int32_t LocationGet(int16_t number, cRecord& record);
+  int32_t LocationUpdate(pugi::xml_node record);
+  int32_t LocationDelete(int16_t number);
+  QString LocationNameGet(const QString& number);
+
+  int32_t FieldList(RecordList& list);
+  int32_t FieldUpdate(pugi::xml_node record);
+
+  int32_t ReportGet(int16_t number, cRecord& record);
+  int32_t ReportList(RecordList& list);
+  int32_t ReportUpdate(pugi::xml_node record);
+  int32_t ReportDelete(int16_t number);
+
+  // Builds ReportDataTable from the entries (see ReportLogData.cpp).
+  int32_t ReportLogData(const QString& names, const QString& numbers, int16_t location);
+
+  bool IsInitialised() const { return initialised_; }
+  // The file a document was loaded from.
+  QString FilePath(Doc d) const;
+  static const char* FileName(Doc d);
+
+ private:
+  int32_t List(Doc d, const char* routine, RecordList& list);
+  int32_t Get(Doc data, Doc blank, const char* routine, int16_t number, cRecord& record);
+  int32_t Delete(Doc d, const char* routine, int16_t number);
+  int32_t Update(Doc d, const char* routine, pugi::xml_node record);
+  pugi::xml_node Container(Doc d) const;  // throws NoContainer
+  pugi::xml_node Find(Doc d, const QString& key) const;
+  void Save(Doc d);
+
+  pugi::xml_document docs_[kDocCount];
+  QString dir_;
+  bool initialised_ = false;
+};
+
+extern cSQL gSQL;

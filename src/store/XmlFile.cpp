@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cctype>
 #include <cstring>
 
 #include "common/mErrors.h"
@@ -42,11 +43,25 @@ class DeviceWriter final : public pugi::xml_writer {
 
 void SetSaveFaultAfterBytes(qint64 n) { gFaultAfter = n; }
 
+namespace {
+// Text outside the root element is not something we wrote: such a file is not ours to read.
+bool OnlyMarkupOutside(const QByteArray& b) {
+  qsizetype first = 0;
+  if (b.startsWith("\xEF\xBB\xBF")) first = 3;
+  while (first < b.size() && std::isspace(static_cast<unsigned char>(b[first]))) ++first;
+  qsizetype last = b.size() - 1;
+  while (last >= first && std::isspace(static_cast<unsigned char>(b[last]))) --last;
+  return first <= last && b[first] == '<' && b[last] == '>';
+}
+}  // namespace
+
 bool LoadDocument(pugi::xml_document& doc, const QString& path) {
   doc.reset();
-  const QFileInfo fi(path);
-  if (!fi.isFile()) return false;
-  const pugi::xml_parse_result r = doc.load_file(QFile::encodeName(path).constData(), kParseOptions);
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError || !OnlyMarkupOutside(bytes)) return false;
+  const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions);
   const pugi::xml_node first = doc.first_child();
   if (!r || !first || first.type() != pugi::node_element || std::strcmp(first.name(), "data") != 0) {
     doc.reset();

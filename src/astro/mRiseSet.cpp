@@ -1,0 +1,103 @@
+#include "astro/mRiseSet.h"
+
+#include <cmath>
+
+#include "astro/mCalendar.h"
+#include "astro/mSunMoon.h"
+#include "common/mMain.h"
+
+double SinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi) {
+  const double mjd = mjd0 + hour / 24;
+  const double T = (mjd - 51544.5) / 36525;
+  const Equatorial p = object == 1 ? MoonPosition(T) : SunPosition(T);
+  const double tau = 15 * (LocalSiderealTime(mjd, lonWest) - p.ra);
+  return SinDeg(p.dec) * sinPhi + cosPhi * CosDeg(p.dec) * CosDeg(tau);
+}
+
+QuadFit FitQuadratic(double ym, double y0, double yp) {
+  QuadFit q{0, 0, 0, 0, 0};
+  const double a = 0.5 * (ym + yp) - y0;
+  const double b = 0.5 * (yp - ym);
+  const double k = y0;
+  q.xe = -b / (2 * a);
+  q.ye = (a * q.xe + b) * q.xe + k;
+  const double dis = b * b - 4 * a * k;
+  if (dis > 0) {
+    const double dx = 0.5 * std::sqrt(dis) / std::fabs(a);
+    q.z1 = q.xe - dx;
+    q.z2 = q.xe + dx;
+    // The interval test is made in single precision.
+    if (static_cast<float>(std::fabs(q.z1)) <= 1) q.nz = q.nz + 1;
+    if (static_cast<float>(std::fabs(q.z2)) <= 1) q.nz = q.nz + 1;
+    if (static_cast<float>(q.z1) < -1) q.z1 = q.z2;
+  }
+  return q;
+}
+
+RiseSetPair RiseSetSearch(int object, double latitude, double longitude, double gmt, int16_t year,
+                          int16_t month, int16_t day) {
+  // Reference altitudes: Moon +8', Sun -50', nautical twilight -12 degrees.
+  const double sinh0Table[4] = {0, SinDeg(8.0 / 60), SinDeg(-50.0 / 60), SinDeg(-12)};
+  const double lonWest = -longitude;
+  const double phi = latitude;
+  const double z = gmt / 24;
+  const double mjd0 = ModifiedJulianDate(year, month, day) - z;
+  const double sinPhi = SinDeg(phi);
+  const double cosPhi = CosDeg(phi);
+  const double sinh0 = sinh0Table[object];
+
+  int hour = 1;
+  double ym = SinAltitude(object, mjd0, 0, lonWest, cosPhi, sinPhi) - sinh0;
+  const bool above = static_cast<float>(ym) > 0;
+  bool rise = false, set = false;
+  double utrise = 0, utset = 0;
+  do {
+    const double y0 = SinAltitude(object, mjd0, hour, lonWest, cosPhi, sinPhi) - sinh0;
+    const double yp = SinAltitude(object, mjd0, hour + 1, lonWest, cosPhi, sinPhi) - sinh0;
+    const QuadFit q = FitQuadratic(ym, y0, yp);
+    if (q.nz == 1) {
+      if (static_cast<float>(ym) < 0) {
+        utrise = hour + q.z1;
+        rise = true;
+      } else {
+        utset = hour + q.z1;
+        set = true;
+      }
+    }
+    if (q.nz == 2) {
+      if (static_cast<float>(q.ye) < 0) {
+        utrise = hour + q.z2;
+        utset = hour + q.z1;
+      } else {
+        utrise = hour + q.z1;
+        utset = hour + q.z2;
+      }
+      rise = true;
+      set = true;
+    }
+    ym = yp;
+    hour = hour + 2;
+  } while (!(hour == 25 || (rise && set)));
+
+  RiseSetPair r;
+  if (!rise && !set) {
+    r.rise = r.set = above ? QStringLiteral("up") : QStringLiteral("down");
+    return r;
+  }
+  if (rise) r.rise = FormatClock(RoundToClock(utrise));
+  if (set) r.set = FormatClock(RoundToClock(utset));
+  return r;
+}
+
+QString RiseSetTime(const QString& latitude, const QString& longitude, const QString& gmt,
+                    const QString& eventCode, int16_t year, int16_t month, int16_t day) {
+  const int object = eventCode.startsWith(QLatin1Char('M')) ? 1 : eventCode.startsWith(QLatin1Char('N')) ? 3 : 2;
+  const double lon = ToNumber(longitude);
+  const double lat = ToNumber(latitude);
+  const double g = ToNumber(gmt);
+  const RiseSetPair p = RiseSetSearch(object, lat, lon, g, year, month, day);
+  if (p.rise == QLatin1String("up") || p.rise == QLatin1String("down")) return p.rise;
+  if (eventCode.endsWith(QLatin1Char('R'))) return p.rise;
+  if (eventCode.endsWith(QLatin1Char('S'))) return p.set;
+  return QString();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Rise and set of the Sun and the Moon on a local calendar day.
+#include <QString>
+#include <cstdint>
+
+// Sine of the altitude of object (1 Moon, 2 Sun, 3 Sun for nautical twilight) at the local
+// hour after mjd0 (the UT of local midnight); lonWest positive towards the west.
+double SinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi);
+
+struct QuadFit {
+  int nz;      // roots within [-1, 1]
+  double xe;   // abscissa of the extremum
+  double ye;   // value of the extremum
+  double z1;   // with one root inside the interval, that root
+  double z2;
+};
+// The parabola through (-1, ym), (0, y0), (+1, yp).
+QuadFit FitQuadratic(double ym, double y0, double yp);
+
+// "hh:mm" local clock time, "up", "down", or "" when only the other event of the pair
+// happens that day. eventCode: "R"/"S" Sun, "MR"/"MS" Moon, "NR"/"NS" nautical twilight.
+// Throws RunError TypeMismatch when latitude, longitude or gmt is not a number.
+QString RiseSetTime(const QString& latitude, const QString& longitude, const QString& gmt,
+                    const QString& eventCode, int16_t year, int16_t month, int16_t day);
+
+// Both answers of one search, for callers that want the rise and the set of the same body.
+struct RiseSetPair {
+  QString rise;  // as RiseSetTime with event "R"
+  QString set;   // as RiseSetTime with event "S"
+};
+RiseSetPair RiseSetSearch(int object, double latitude, double longitude, double gmt, int16_t year,
+                          int16_t month, int16_t day);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cctype>
+#include <string>
 #include <cstring>
 
 #include "common/mErrors.h"
@@ -13,31 +14,9 @@ namespace {
 qint64 gFaultAfter = -1;
 
 // The stored text must read back exactly, so line ends inside text are kept as they are.
-constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_eol;
+// Field text is kept inside its element node: half the nodes, and the same reading and writing.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_embed_pcdata;
 constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration;
-
-class DeviceWriter final : public pugi::xml_writer {
- public:
-  explicit DeviceWriter(QIODevice& d) : device_(d) {}
-  void write(const void* data, size_t size) override {
-    if (failed_) return;
-    qint64 n = static_cast<qint64>(size);
-    if (gFaultAfter >= 0 && written_ + n > gFaultAfter) {
-      n = gFaultAfter - written_;
-      if (n > 0) device_.write(static_cast<const char*>(data), n);
-      failed_ = true;
-      return;
-    }
-    if (device_.write(static_cast<const char*>(data), n) != n) failed_ = true;
-    written_ += n;
-  }
-  bool failed() const { return failed_; }
-
- private:
-  QIODevice& device_;
-  qint64 written_ = 0;
-  bool failed_ = false;
-};
 
 }  // namespace
 
@@ -59,9 +38,17 @@ bool LoadDocument(pugi::xml_document& doc, const QString& path) {
   doc.reset();
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError || !OnlyMarkupOutside(bytes)) return false;
-  const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions);
+  // Read straight into a buffer the document then owns, so the text is not copied again.
+  const qint64 size = file.size();
+  if (size <= 0) return false;
+  char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(size)));
+  if (!buffer) return false;
+  const qint64 got = file.read(buffer, size);
+  if (got != size || !OnlyMarkupOutside(QByteArray::fromRawData(buffer, static_cast<qsizetype>(size)))) {
+    pugi::get_memory_deallocation_function()(buffer);
+    return false;
+  }
+  const pugi::xml_parse_result r = doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), kParseOptions);
   const pugi::xml_node first = doc.first_child();
   if (!r || !first || first.type() != pugi::node_element || std::strcmp(first.name(), "data") != 0) {
     doc.reset();
@@ -70,10 +57,29 @@ bool LoadDocument(pugi::xml_document& doc, const QString& path) {
   return true;
 }
 
-void WriteDocument(const pugi::xml_document& doc, QIODevice& device) {
-  DeviceWriter w(device);
+namespace {
+class BufferWriter final : public pugi::xml_writer {
+ public:
+  std::string bytes;
+  void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+};
+
+void WriteBytes(const std::string& bytes, QIODevice& device) {
+  const qint64 n = static_cast<qint64>(bytes.size());
+  if (gFaultAfter >= 0 && n > gFaultAfter) {
+    device.write(bytes.data(), gFaultAfter);
+    throw RunError(ErrNo::FileWrite, QStringLiteral("write interrupted"));
+  }
+  if (device.write(bytes.data(), n) != n) throw RunError(ErrNo::FileWrite, device.errorString());
+}
+}  // namespace
+
+void WriteDocument(const pugi::xml_document& doc, QIODevice& device, qint64 sizeHint) {
+  // Serialised first and written in one go: far fewer calls than streaming small chunks.
+  BufferWriter w;
+  if (sizeHint > 0) w.bytes.reserve(static_cast<size_t>(sizeHint + sizeHint / 8 + 4096));
   doc.save(w, "", kSaveOptions, pugi::encoding_utf8);
-  if (w.failed()) throw RunError(ErrNo::FileWrite, device.errorString());
+  WriteBytes(w.bytes, device);
 }
 
 void SaveDocument(const pugi::xml_document& doc, const QString& path) {
@@ -87,7 +93,7 @@ void SaveDocument(const pugi::xml_document& doc, const QString& path) {
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly)) throw RunError(ErrNo::FileWrite, path);
   try {
-    WriteDocument(doc, file);
+    WriteDocument(doc, file, fi.exists() ? fi.size() : 0);
   } catch (...) {
     file.cancelWriting();
     throw;

@@ -9,8 +9,8 @@
 bool LoadDocument(pugi::xml_document& doc, const QString& path);
 
 // Writes doc as stored: no declaration, no indentation. Throws RunError FileWrite when
-// the device refuses any byte.
-void WriteDocument(const pugi::xml_document& doc, QIODevice& device);
+// the device refuses any byte. sizeHint: the expected size, to write from one buffer.
+void WriteDocument(const pugi::xml_document& doc, QIODevice& device, qint64 sizeHint = 0);
 
 // Replaces path atomically (temporary file, flush, fsync, rename). A file that exists
 // but may not be written, or any write failure, throws RunError FileWrite and leaves

@@ -1,0 +1,440 @@
+#include "fNembo.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "AppResources.h"
+#include "common/CRegSettings.h"
+#include "common/Host.h"
+#include "common/mErrors.h"
+#include "common/mMain.h"
+#include "entries/EntryLayout.h"
+#include "entries/cDescs.h"
+#include "fSplash.h"
+#include "store/cSQL.h"
+
+namespace {
+
+const char* const kModule = "fNembo";
+
+struct ToolButtonDef {
+  const char* key;
+  const char* caption;
+  const char* tooltip;
+};
+
+const ToolButtonDef kToolButtons[] = {
+    {"icoAdd", "Add", "Add Log Entry"},       {"icoEdit", "Edit", "Edit Log Entry"},
+    {"icoDelete", "Delete", "Delete Log Entry"}, {"Earth", "Locations", "Locations"},
+    {"icoReports", "Reporting", "Reporting"},  {"icoTides", "Tides", "Tides"},
+    {"icoAbout", "About", "About Nembo"},
+};
+
+const char* const kPopupItems[] = {"Add", "Edit", "Delete", "Locations", "Reports", "About...", "Tides"};
+enum PopupItem { kPopAdd, kPopEdit, kPopDelete, kPopLocations, kPopReports, kPopAbout, kPopTides };
+
+const char* const kHeadings[] = {"From", "To", "Location", "Start", "End", "Tide-Start", "Tide-End", "Rating", "Action"};
+const int kColumnWidths[] = {90, 90, 170, 60, 60, 90, 90, 90, 90};
+
+// Rows compare by the text of the sort column, without regard to case.
+class EntryItem final : public QTreeWidgetItem {
+ public:
+  explicit EntryItem(const QStringList& texts) : QTreeWidgetItem(texts) {}
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return text(c).compare(other.text(c), Qt::CaseInsensitive) < 0;
+  }
+};
+
+// Gives the list back to the user when a command ends, also when it ends in a failure.
+class ControlsBack {
+ public:
+  explicit ControlsBack(fNembo* w) : w_(w) {}
+  ~ControlsBack() { w_->SetControls(true); }
+  ControlsBack(const ControlsBack&) = delete;
+  ControlsBack& operator=(const ControlsBack&) = delete;
+
+ private:
+  fNembo* w_;
+};
+
+}  // namespace
+
+fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
+  InitAppResources();
+  setObjectName(QStringLiteral("fNembo"));
+  setWindowTitle(QStringLiteral("Nembo - Fishing Log"));
+  setWindowIcon(AppIcon());
+
+  for (const auto& b : kToolButtons)
+    imlToolbarIcons.insert(QString::fromLatin1(b.key), QIcon(QStringLiteral(":/nembo/images/%1.svg").arg(QLatin1String(b.key))));
+  ilSort.insert(QStringLiteral("Down"), QIcon(QStringLiteral(":/nembo/images/Down.svg")));
+  ilSort.insert(QStringLiteral("Up"), QIcon(QStringLiteral(":/nembo/images/Up.svg")));
+
+  tlbNembo = new QToolBar(this);
+  tlbNembo->setObjectName(QStringLiteral("tlbNembo"));
+  tlbNembo->setWindowTitle(QStringLiteral("Toolbar"));
+  tlbNembo->setMovable(false);
+  tlbNembo->setFloatable(false);
+  tlbNembo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  tlbNembo->setIconSize(QSize(32, 32));
+  tlbNembo->setContextMenuPolicy(Qt::PreventContextMenu);
+  for (const auto& b : kToolButtons) {
+    const QString key = QString::fromLatin1(b.key);
+    QAction* a = tlbNembo->addAction(imlToolbarIcons.value(key), QString::fromLatin1(b.caption));
+    a->setObjectName(key);
+    a->setToolTip(QString::fromLatin1(b.tooltip));
+    connect(a, &QAction::triggered, this, [this, key] { tlbNembo_ButtonClick(key); });
+    if (key == QLatin1String("icoDelete") || key == QLatin1String("icoReports")) tlbNembo->addSeparator();
+  }
+  addToolBar(Qt::TopToolBarArea, tlbNembo);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(6, 6, 6, 6);
+
+  lvwEntry = new QTreeWidget(central);
+  lvwEntry->setObjectName(QStringLiteral("lvwEntry"));
+  lvwEntry->setToolTip(QStringLiteral("Right-click in the list area for options"));
+  lvwEntry->setRootIsDecorated(false);
+  lvwEntry->setUniformRowHeights(true);
+  lvwEntry->setAllColumnsShowFocus(true);
+  lvwEntry->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvwEntry->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvwEntry->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvwEntry->setContextMenuPolicy(Qt::PreventContextMenu);
+  lvwEntry->setSortingEnabled(false);  // the header click sorts, as the list's own rules say
+  QStringList headings;
+  for (const char* h : kHeadings) headings << QString::fromLatin1(h);
+  lvwEntry->setHeaderLabels(headings);
+  QHeaderView* header = lvwEntry->header();
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(false);
+  header->setStretchLastSection(false);
+  header->setSectionsMovable(false);
+  for (int c = 0; c < 9; ++c) header->resizeSection(c, kColumnWidths[c]);
+  connect(header, &QHeaderView::sectionClicked, this, &fNembo::lvwEntry_ColumnClick);
+  lvwEntry->viewport()->installEventFilter(this);
+  layout->addWidget(lvwEntry, 1);
+
+  auto* bottom = new QHBoxLayout();
+  Label1 = new QLabel(QStringLiteral("(right click list for options, click on a column header to sort the data)"), central);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  cmdExit = new QPushButton(QStringLiteral("Exit"), central);
+  cmdExit->setObjectName(QStringLiteral("cmdExit"));
+  cmdExit->setMinimumWidth(90);
+  connect(cmdExit, &QPushButton::clicked, this, &fNembo::cmdExit_Click);
+  bottom->addWidget(Label1, 1);
+  bottom->addWidget(cmdExit);
+  layout->addLayout(bottom);
+  setCentralWidget(central);
+
+  popPopup = new QMenu(this);
+  popPopup->setObjectName(QStringLiteral("popPopup"));
+  for (int i = 0; i < 7; ++i) {
+    QAction* a = popPopup->addAction(QString::fromLatin1(kPopupItems[i]));
+    a->setObjectName(QStringLiteral("miPopUp%1").arg(i));
+    miPopUp.append(a);
+  }
+  connect(miPopUp[kPopAdd], &QAction::triggered, this, &fNembo::Add);
+  connect(miPopUp[kPopEdit], &QAction::triggered, this, &fNembo::Edit);
+  connect(miPopUp[kPopDelete], &QAction::triggered, this, &fNembo::Delete);
+  connect(miPopUp[kPopLocations], &QAction::triggered, this, &fNembo::Locations);
+  connect(miPopUp[kPopReports], &QAction::triggered, this, &fNembo::Reports);
+  connect(miPopUp[kPopAbout], &QAction::triggered, this, &fNembo::About);
+  connect(miPopUp[kPopTides], &QAction::triggered, this, &fNembo::Tides);
+
+  resize(880, 520);
+  Form_Load();
+}
+
+QAction* fNembo::Button(const QString& key) const {
+  for (QAction* a : tlbNembo->actions())
+    if (a->objectName() == key) return a;
+  return nullptr;
+}
+
+void fNembo::Form_Load() {
+  Trap(kModule, "Form_Load", [&] {
+    LoadEntryList();
+    RecordList locations;
+    if (gSQL.LocationList(locations) == 0) {
+      const bool rows = lvwEntry->topLevelItemCount() > 0;
+      Button(QStringLiteral("icoAdd"))->setEnabled(!locations.empty());
+      Button(QStringLiteral("icoEdit"))->setEnabled(rows);
+      Button(QStringLiteral("icoDelete"))->setEnabled(rows);
+      Button(QStringLiteral("icoReports"))->setEnabled(rows);
+    }
+  });
+}
+
+void fNembo::LoadEntryList() {
+  Trap(kModule, "LoadEntryList", [&] {
+    RecordList entries;
+    if (gSQL.EntryList(entries) != 0) return;
+    const bool wasSorted = sorted_;
+    sorted_ = false;
+    lvwEntry->clear();
+    // One lookup per location number and load: the store searches its list, and a
+    // missing location is reported once rather than once per entry.
+    QHash<QString, QString> names;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(entries.size()));
+    QStringList texts;
+    for (const pugi::xml_node& e : entries) {
+      const QString locNo = Field(e, entry::kLocNo);
+      auto found = names.constFind(locNo);
+      if (found == names.constEnd()) found = names.insert(locNo, gSQL.LocationNameGet(locNo));
+      const QString prediction = Field(e, entry::kPrediction);
+      const QString action = Field(e, entry::kFishAction);
+      texts = {Field(e, entry::kStartDate),
+               Field(e, entry::kEndDate),
+               found.value(),
+               Field(e, entry::kStartTime),
+               Field(e, entry::kEndTime),
+               gDescs.TideStartDesc(Field(e, entry::kTideStart)),
+               gDescs.TideEndDesc(Field(e, entry::kTideEnd)),
+               prediction + QStringLiteral(" - ") + gDescs.PredictionDesc(prediction),
+               action + QStringLiteral(" - ") + gDescs.FishActionDesc(action)};
+      auto* item = new EntryItem(texts);
+      item->setData(0, Qt::UserRole, QStringLiteral("K") + Field(e, entry::kNemboNo));
+      items.append(item);
+    }
+    lvwEntry->addTopLevelItems(items);
+    sorted_ = wasSorted;
+    if (sorted_) SortList();
+    SetCHIcons();
+    SelectFirstRow();
+  });
+}
+
+void fNembo::SortList() { lvwEntry->sortItems(sortKey_, sortOrder_); }
+
+void fNembo::SelectFirstRow() {
+  if (lvwEntry->topLevelItemCount() == 0) return;
+  QTreeWidgetItem* first = lvwEntry->topLevelItem(0);
+  lvwEntry->setCurrentItem(first);
+  first->setSelected(true);
+  lvwEntry->scrollToItem(first);
+}
+
+void fNembo::lvwEntry_ColumnClick(int column) {
+  Trap(kModule, "lvwEntry_ColumnClick", [&] {
+    if (column == sortKey_ && sorted_) {
+      sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+      sortOrder_ = Qt::AscendingOrder;
+      sortKey_ = column;
+    }
+    sorted_ = true;
+    SortList();
+    SelectFirstRow();
+    SetCHIcons();
+  });
+}
+
+void fNembo::SetCHIcons() {
+  Trap(kModule, "SetCHIcons", [&] {
+    QTreeWidgetItem* h = lvwEntry->headerItem();
+    for (int c = 0; c < lvwEntry->columnCount(); ++c) {
+      if (c != sortKey_)
+        h->setIcon(c, QIcon());
+      else
+        h->setIcon(c, ilSort.value(sortOrder_ == Qt::DescendingOrder ? QStringLiteral("Down") : QStringLiteral("Up")));
+    }
+  });
+}
+
+void fNembo::SetControls(bool enabled) {
+  Trap(kModule, "SetControls", [&] {
+    lvwEntry->setEnabled(enabled);
+    // The system colours: window background when usable, a grey like an inactive
+    // border while another window is in front.
+    const QPalette system = QApplication::palette();
+    const QColor colour = enabled ? system.color(QPalette::Active, QPalette::Base)
+                                  : system.color(QPalette::Active, QPalette::Window);
+    QPalette p = lvwEntry->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(group, QPalette::Base, colour);
+    lvwEntry->setPalette(p);
+  });
+}
+
+int16_t fNembo::SelectedEntryNo() const {
+  const QList<QTreeWidgetItem*> selected = lvwEntry->selectedItems();
+  if (selected.isEmpty()) return 0;
+  return ToInt16(selected.first()->data(0, Qt::UserRole).toString().mid(1));
+}
+
+bool fNembo::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lvwEntry->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      lvwEntry_MouseDown(me->button(), me->position().toPoint());
+      // The right button only opens the popup; the list's own handling would move the selection again.
+      if (me->button() == Qt::RightButton) return true;
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        lvwEntry_DblClick();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void fNembo::lvwEntry_MouseDown(Qt::MouseButton button, const QPoint& p) {
+  Trap(kModule, "lvwEntry_MouseDown", [&] {
+    QTreeWidgetItem* under = lvwEntry->itemAt(p);
+    if (under) {
+      lvwEntry->setCurrentItem(under);
+      under->setSelected(true);
+    }
+    RecordList locations;
+    if (gSQL.LocationList(locations) != 0) return;
+    const bool rows = lvwEntry->topLevelItemCount() > 0;
+    const bool add = !locations.empty();
+    const bool editDelete = under != nullptr && rows;
+    Button(QStringLiteral("icoAdd"))->setEnabled(add);
+    Button(QStringLiteral("icoEdit"))->setEnabled(editDelete);
+    Button(QStringLiteral("icoDelete"))->setEnabled(editDelete);
+    Button(QStringLiteral("icoReports"))->setEnabled(rows);
+    if (button == Qt::RightButton) {
+      miPopUp[kPopAdd]->setEnabled(add);
+      miPopUp[kPopEdit]->setEnabled(editDelete);
+      miPopUp[kPopDelete]->setEnabled(editDelete);
+      miPopUp[kPopLocations]->setEnabled(true);
+      miPopUp[kPopReports]->setEnabled(rows);
+      miPopUp[kPopAbout]->setEnabled(true);
+      miPopUp[kPopTides]->setEnabled(true);
+      popPopup->popup(lvwEntry->viewport()->mapToGlobal(p));
+    }
+  });
+}
+
+void fNembo::lvwEntry_DblClick() {
+  Trap(kModule, "lvwEntry_DblClick", [&] {
+    QTreeWidgetItem* current = lvwEntry->currentItem();
+    if (lvwEntry->topLevelItemCount() > 0 && current && current->isSelected()) Edit();
+  });
+}
+
+void fNembo::tlbNembo_ButtonClick(const QString& key) {
+  // Each command reports its own failures; the dispatch itself carries on silently.
+  Ignore([&] {
+    if (key == QLatin1String("icoAdd")) Add();
+    else if (key == QLatin1String("icoEdit")) Edit();
+    else if (key == QLatin1String("icoDelete")) Delete();
+    else if (key == QLatin1String("Earth")) Locations();
+    else if (key == QLatin1String("icoReports")) Reports();
+    else if (key == QLatin1String("icoTides")) Tides();
+    else if (key == QLatin1String("icoAbout")) About();
+  });
+}
+
+void fNembo::Add() {
+  Trap(kModule, "Add", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    // entry editor: SetData(0, false)
+    LoadEntryList();
+  });
+}
+
+void fNembo::Edit() {
+  Trap(kModule, "Edit", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    if (lvwEntry->selectedItems().isEmpty()) return;
+    [[maybe_unused]] const int16_t n = SelectedEntryNo();
+    // entry editor: SetData(n, false)
+    LoadEntryList();
+  });
+}
+
+void fNembo::Delete() {
+  Trap(kModule, "Delete", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    if (lvwEntry->selectedItems().isEmpty()) return;
+    [[maybe_unused]] const int16_t n = SelectedEntryNo();
+    // entry editor: SetData(n, true)
+    LoadEntryList();
+  });
+}
+
+void fNembo::Locations() {
+  Trap(kModule, "Locations", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    // location list window, shown modally
+  });
+}
+
+void fNembo::Reports() {
+  Trap(kModule, "Reports", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    // report designer, shown modally with this window as owner
+  });
+}
+
+void fNembo::About() {
+  Trap(kModule, "About", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    fSplash about(this);
+    about.ShowHelp();
+  });
+}
+
+void fNembo::Tides() {
+  bool dialogShown = false;
+  Trap(kModule, "Tides", [&] {
+    QString path = gSettings.GetSetting(QStringLiteral("Qorvi"), QStringLiteral("XTidePath"), QString());
+    if (path.isEmpty() || !FileExist(path)) {
+      FileDialogRequest request;
+      request.folder = GetAppPath();
+      request.filter = QStringLiteral("WXTide32 Progam File (WXTide32.exe)|WXTide32.exe");
+      request.defaultExt = QStringLiteral("WXTide32.exe");
+      request.title = QStringLiteral("Specify WXTide32 Program Location");
+      request.flags = 4 | 256;
+      dialogShown = true;
+      Ignore([&] {
+        if (const std::optional<QString> chosen = Host().FileDialog(request)) {
+          path = *chosen;
+          gSettings.SaveSetting(QStringLiteral("Qorvi"), QStringLiteral("XTidePath"), path);
+        }
+      });
+    }
+    if (path.isEmpty()) return;
+    if (!Host().StartProgram(path, {}) && !dialogShown)
+      throw RunError(static_cast<int>(ErrNo::InvalidArgument), QStringLiteral("The program could not be started: ") + path);
+  });
+}
+
+void fNembo::cmdExit_Click() {
+  Trap(kModule, "cmdExit_Click", [&] {
+    const MsgResult answer = Host().MessageBox(QStringLiteral("Are you sure you want to exit Nembo?"),
+                                               QStringLiteral("Going Fishing Again?"), MsgIcon::Question,
+                                               MsgButtons::YesNoCancel, MsgResult::No);
+    if (answer != MsgResult::Yes) return;
+    gSQL.DeInit();
+    exiting_ = true;
+    // Closing the last window ends the event loop and with it the program.
+    close();
+  });
+}
+
+void fNembo::closeEvent(QCloseEvent* event) {
+  // Closing the window by its frame asks the same question as Exit.
+  if (!exiting_) cmdExit_Click();
+  if (exiting_)
+    event->accept();
+  else
+    event->ignore();
+}

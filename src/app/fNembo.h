@@ -1,0 +1,78 @@
+#pragma once
+// The main log window: every log entry in a sortable list, and the commands that reach
+// the rest of the program.
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+
+class fNembo : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit fNembo(QWidget* parent = nullptr);
+
+  // Loading the window: fills the list and sets the enabled states.
+  void Form_Load();
+
+  // The commands of the toolbar, the popup menu and the double-click.
+  void Add();
+  void Edit();
+  void Delete();
+  void Locations();
+  void Reports();
+  void Tides();
+  void About();
+
+  // Greys the list while another window is in front.
+  void SetControls(bool enabled);
+
+  // The list view's sort state.
+  bool Sorted() const { return sorted_; }
+  int SortKey() const { return sortKey_; }
+  Qt::SortOrder SortOrder() const { return sortOrder_; }
+
+  // The entry number of the selected row, or 0 when no row is selected.
+  int16_t SelectedEntryNo() const;
+
+  QToolBar* tlbNembo;
+  QMap<QString, QIcon> imlToolbarIcons;
+  QTreeWidget* lvwEntry;
+  QMap<QString, QIcon> ilSort;
+  QLabel* Label1;
+  QPushButton* cmdExit;
+  QMenu* popPopup;
+  // Popup items in order: Add, Edit, Delete, Locations, Reports, About..., Tides.
+  QList<QAction*> miPopUp;
+
+  // Toolbar buttons by key ("icoAdd" ... "icoAbout").
+  QAction* Button(const QString& key) const;
+
+ public slots:
+  void cmdExit_Click();
+  void lvwEntry_ColumnClick(int column);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void LoadEntryList();
+  void SetCHIcons();
+  void SelectFirstRow();
+  void SortList();
+  void lvwEntry_MouseDown(Qt::MouseButton button, const QPoint& p);
+  void lvwEntry_DblClick();
+  void tlbNembo_ButtonClick(const QString& key);
+  void RunEntryEditor(const char* routine, bool needsRow, bool deleting);
+
+  bool sorted_ = true;
+  int sortKey_ = 0;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  bool exiting_ = false;
+};

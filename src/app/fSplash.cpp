@@ -11,6 +11,8 @@ namespace {
 const char* const kModule = "fSplash";
 const char* const kContact = "nembo.log@example.org";
 const char* const kAuthor = "The Nembo developer";
+// Wrapped labels need a width to know their height.
+const int kTextWidth = 420;
 }  // namespace
 
 fSplash::fSplash(QWidget* parent) : QDialog(parent) {
@@ -46,11 +48,13 @@ fSplash::fSplash(QWidget* parent) : QDialog(parent) {
   credits.setBold(true);
   Label1->setFont(credits);
   Label1->setWordWrap(true);
+  Label1->setFixedWidth(kTextWidth);
 
   lblNote = new QLabel(this);
   lblNote->setObjectName(QStringLiteral("lblNote"));
   lblNote->setWordWrap(true);
   lblNote->setTextFormat(Qt::PlainText);
+  lblNote->setFixedWidth(kTextWidth);
   lblNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -85,7 +89,7 @@ fSplash::fSplash(QWidget* parent) : QDialog(parent) {
   all->setContentsMargins(16, 16, 16, 12);
   all->addLayout(top);
   all->addLayout(buttons);
-  setFixedWidth(560);
+  all->setSizeConstraint(QLayout::SetFixedSize);
 
   Form_Load();
 }

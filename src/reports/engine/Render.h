@@ -1,0 +1,30 @@
+#pragma once
+// Drawing the produced pages, and the PDF and RTF writers.
+#include <QPainter>
+#include <QString>
+
+#include "Report.h"
+
+namespace ar {
+
+// The text a page item shows and where its line starts, given the page count.
+QString ItemText(const TextItem& t, int pageCount);
+double ItemX(const TextItem& t, int pageCount);
+
+// Draws page index (0-based) on a painter whose device has dpi dots per inch, with the
+// paper's top left corner at the painter's origin. The caller paints the background.
+void RenderPage(QPainter& painter, const Report& report, int index, double dpi);
+
+// A page as an image at dpi, white paper, with its dots-per-metre set.
+QImage PageImage(const Report& report, int index, double dpi);
+
+// Write every page of a finished report; false with a reason when the file could not be
+// written. An existing file is replaced.
+bool WritePdf(const Report& report, const QString& file, QString* error = nullptr);
+bool WriteRtf(const Report& report, const QString& file, QString* error = nullptr);
+// The RTF document as bytes (7-bit text).
+QByteArray RtfDocument(const Report& report);
+// Text escaped for RTF: "\", "{" and "}" escaped, non-ASCII as \uN? escapes.
+QByteArray RtfEscape(const QString& text);
+
+}  // namespace ar

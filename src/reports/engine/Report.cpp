@@ -1,0 +1,360 @@
+#include "Report.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "common/mErrors.h"
+
+namespace ar {
+
+namespace {
+int gPrinterOrientation = kPortrait;
+
+// A4, portrait, in twips.
+constexpr double kA4Width = 210.0 / 25.4 * kTwipsPerInch;
+constexpr double kA4Height = 297.0 / 25.4 * kTwipsPerInch;
+
+// The fonts the templates name are replaced by faces every machine here has, with
+// similar widths: Tahoma runs narrower than Verdana, so it gets the condensed face.
+struct Substitute {
+  const char* family;
+  int stretch;
+};
+Substitute SubstituteFor(const QString& family) {
+  static const QHash<QString, Substitute> table = {
+      {QStringLiteral("tahoma"), {"DejaVu Sans", QFont::SemiCondensed}},
+      {QStringLiteral("verdana"), {"DejaVu Sans", QFont::Unstretched}},
+      {QStringLiteral("georgia"), {"DejaVu Serif", QFont::Unstretched}},
+      {QStringLiteral("arial"), {"Liberation Sans", QFont::Unstretched}},
+  };
+  return table.value(family.toLower(), Substitute{nullptr, QFont::Unstretched});
+}
+
+QStringList Paragraphs(const Control& c) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  if (!c.multiLine) {
+    QString t = c.caption;
+    t.replace(breaks, QStringLiteral(" "));
+    return {t};
+  }
+  return c.caption.split(breaks);
+}
+
+// Splits a paragraph into the lines that fit the width.
+void Wrap(const Metrics& m, const QString& para, double width, std::vector<QString>& lines) {
+  QTextLayout tl(para, m.font, MeasureDevice());
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  tl.setTextOption(opt);
+  tl.beginLayout();
+  for (;;) {
+    QTextLine l = tl.createLine();
+    if (!l.isValid()) break;
+    l.setLineWidth(width);
+    QString piece = para.mid(l.textStart(), l.textLength());
+    while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);
+    lines.push_back(piece);
+  }
+  tl.endLayout();
+  if (lines.empty()) lines.emplace_back();
+}
+
+// Lays out a text control; item y values are relative to the section's top. Returns the
+// bottom of the control's box as formatted.
+double LayoutControl(const Control& c, std::vector<TextItem>& out) {
+  const Metrics& m = MetricsFor(c.font);
+  std::vector<QString> lines;
+  for (const QString& para : Paragraphs(c)) {
+    if (!c.wordWrap || c.width <= 0 || m.Advance(para) <= c.width)
+      lines.push_back(para);
+    else
+      Wrap(m, para, c.width, lines);
+  }
+  if (!c.canGrow) {
+    // What does not fit the box is not shown; the first line always is.
+    const size_t fit = std::max<size_t>(1, static_cast<size_t>(std::floor(c.height / m.lineSpacing + 0.01)));
+    if (lines.size() > fit) lines.resize(fit);
+  }
+  const double content = static_cast<double>(lines.size()) * m.lineSpacing;
+  const double box = c.canGrow ? std::max<double>(c.height, std::ceil(content)) : c.height;
+  double y0 = c.top;
+  if (c.verticalAlignment == VAlign::Middle)
+    y0 += (box - content) / 2;
+  else if (c.verticalAlignment == VAlign::Bottom)
+    y0 += box - content;
+  const QRectF rect(c.left, c.top, c.width, box);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].isEmpty() && c.summary != Summary::PageCount) continue;
+    TextItem t;
+    t.text = lines[i];
+    t.font = c.font;
+    t.alignment = c.alignment;
+    t.box = rect;
+    t.ascent = m.ascent;
+    t.lineHeight = m.lineSpacing;
+    t.pageCount = c.summary == Summary::PageCount;
+    t.width = m.Advance(t.text);
+    double x = c.left;
+    if (c.alignment == HAlign::Center)
+      x += (c.width - t.width) / 2;
+    else if (c.alignment == HAlign::Right)
+      x += c.width - t.width;
+    t.origin = QPointF(x, y0 + static_cast<double>(i) * m.lineSpacing + m.ascent);
+    out.push_back(std::move(t));
+  }
+  return c.top + box;
+}
+}  // namespace
+
+int PrinterOrientation() { return gPrinterOrientation; }
+void SetPrinterOrientation(int orientation) {
+  gPrinterOrientation = orientation == kLandscape ? kLandscape : kPortrait;
+}
+
+QFont MakeFont(const Font& f) {
+  const Substitute sub = SubstituteFor(f.name);
+  QFont font(sub.family ? QString::fromLatin1(sub.family) : f.name);
+  font.setStretch(sub.stretch);
+  font.setPointSizeF(f.size);
+  font.setBold(f.bold);
+  // Unhinted glyphs scale linearly, so the preview, the printer and the PDF agree.
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+QPaintDevice* MeasureDevice() {
+  static QImage* device = [] {
+    auto* img = new QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = static_cast<int>(std::lround(kTwipsPerInch / 0.0254));
+    img->setDotsPerMeterX(dpm);
+    img->setDotsPerMeterY(dpm);
+    return img;
+  }();
+  return device;
+}
+
+Metrics::Metrics(const Font& f) : font(MakeFont(f)), fm(font, MeasureDevice()) {
+  ascent = fm.ascent();
+  lineSpacing = fm.lineSpacing();
+}
+
+const Metrics& MetricsFor(const Font& f) {
+  static QHash<QString, Metrics*> cache;
+  const QString key = f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QStringLiteral("|b") : QString());
+  auto it = cache.constFind(key);
+  if (it != cache.constEnd()) return **it;
+  Metrics* m = new Metrics(f);
+  cache.insert(key, m);
+  return *m;
+}
+
+Control& Section::Add(Kind kind, const QString& name) {
+  auto c = std::make_unique<Control>();
+  c->kind = kind;
+  c->name = name;
+  if (kind == Kind::Field) c->multiLine = false;
+  controls_.push_back(std::move(c));
+  return *controls_.back();
+}
+
+Control* Section::Find(const QString& name) {
+  for (auto& c : controls_)
+    if (c->name.compare(name, Qt::CaseInsensitive) == 0) return c.get();
+  return nullptr;
+}
+
+Report::Report() {
+  const struct {
+    int id;
+    const char* caption;
+  } base[] = {{kToolPrint, "&Print..."},
+              {kToolPrevious, "Pre&vious Page"},
+              {kToolNext, "&Next Page"},
+              {kToolZoomIn, "Zoom &In"},
+              {kToolZoomOut, "Zoom &Out"}};
+  for (const auto& b : base) tools_.push_back(Tool{b.id, QString::fromLatin1(b.caption), true});
+}
+
+Report::~Report() = default;
+
+Section* Report::Sections(const QString& name) {
+  for (Section* s : {&pageHeader, &detail, &pageFooter})
+    if (s->name().compare(name, Qt::CaseInsensitive) == 0) return s;
+  return nullptr;
+}
+
+ReportField& Report::AddField(const QString& name) {
+  fields_.push_back(ReportField{name, QString()});
+  return fields_.back();
+}
+
+ReportField* Report::FieldByName(const QString& name) {
+  for (auto& f : fields_)
+    if (f.name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+  return nullptr;
+}
+
+const Tool& Report::InsertTool(int position, const QString& caption) {
+  position = std::clamp(position, 0, static_cast<int>(tools_.size()));
+  auto it = tools_.insert(tools_.begin() + position, Tool{nextToolId_++, caption, false});
+  return *it;
+}
+
+QSizeF Report::PaperSize() const {
+  return pageOrientation_ == kLandscape ? QSizeF(kA4Height, kA4Width) : QSizeF(kA4Width, kA4Height);
+}
+
+int Report::ReadyPages() const {
+  const int n = PageCount();
+  return finished_ ? n : std::max(0, n - 1);
+}
+
+template <class F>
+bool Report::Event(const char* routine, F&& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    ReportError(moduleName, QString::fromLatin1(routine));
+    return false;
+  }
+}
+
+void Report::Start() {
+  if (started_) return;
+  started_ = true;
+  pageOrientation_ = PrinterOrientation();
+  if (!Event("ActiveReport_DataInitialize", [&] { OnDataInitialize(); }) ||
+      !Event("ActiveReport_ReportStart", [&] { OnReportStart(); })) {
+    failed_ = true;
+    End();
+    return;
+  }
+  // The pages take the orientation report start has chosen.
+  pageOrientation_ = PrinterOrientation();
+}
+
+void Report::End() {
+  if (finished_) return;
+  finished_ = true;
+  if (pageOpen_) {
+    if (!Event("PageFooter_Format", [&] { FinishPage(); })) pageOpen_ = false;
+  }
+  Event("ActiveReport_ReportEnd", [&] { OnReportEnd(); });
+}
+
+void Report::Cancel() {
+  if (started_) End();
+}
+
+void Report::RunToEnd() {
+  while (!Step(INT_MAX)) {
+  }
+}
+
+bool Report::Step(int maxRows) {
+  if (!started_) Start();
+  if (finished_) return true;
+  for (int i = 0; i < maxRows && !failed_; ++i) {
+    bool eof = true;
+    if (!Event("ActiveReport_FetchData", [&] { eof = OnFetchData(); })) {
+      failed_ = true;
+      break;
+    }
+    if (eof) {
+      if (!pageOpen_ && !Event("PageHeader_Format", [&] { NewPage(); })) failed_ = true;
+      End();
+      return true;
+    }
+    // Fields show their report fields; detail format may still change the texts.
+    for (const auto& c : detail.controls())
+      if (c->kind == Kind::Field && !c->dataField.isEmpty()) {
+        const ReportField* f = FieldByName(c->dataField);
+        c->caption = f ? f->value : QString();
+      }
+    std::vector<TextItem> texts;
+    failed_ = !Event("Detail_Format", [&] {
+      OnDetailFormat();
+      Format(detail, PageCount() + (pageOpen_ ? 0 : 1), texts);
+    }) || !Event("Detail_BeforePrint", [&] { OnDetailBeforePrint(); }) || !Event("Detail_Print", [&] {
+          if (!pageOpen_) NewPage();
+          const double bottom = PaperSize().height() - bottomMargin - pageFooter.height;
+          // A row is kept whole: one that does not fit goes to the next page.
+          if (rowsOnPage_ > 0 && y_ + detail.currentHeight > bottom) {
+            FinishPage();
+            NewPage();
+          }
+          Emit(detail, y_, texts);
+          y_ += detail.currentHeight;
+          ++rows_;
+          ++rowsOnPage_;
+        });
+  }
+  if (failed_) {
+    End();
+    return true;
+  }
+  return false;
+}
+
+void Report::NewPage() {
+  pages_.emplace_back();
+  pageOpen_ = true;
+  rowsOnPage_ = 0;
+  std::vector<TextItem> texts;
+  Format(pageHeader, PageCount(), texts);
+  Emit(pageHeader, topMargin, texts);
+  y_ = topMargin + pageHeader.currentHeight;
+}
+
+void Report::FinishPage() {
+  pageOpen_ = false;
+  std::vector<TextItem> texts;
+  Format(pageFooter, PageCount(), texts);
+  Emit(pageFooter, PaperSize().height() - bottomMargin - pageFooter.currentHeight, texts);
+}
+
+void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
+  double bottom = s.height;
+  for (const auto& c : s.controls()) {
+    if (!c->visible || (c->kind != Kind::Label && c->kind != Kind::Field)) continue;
+    if (c->width < 0 || c->height < 0 || c->font.size <= 0)
+      throw RunError(ErrNo::InvalidArgument, QStringLiteral("control %1").arg(c->name));
+    if (c->summary == Summary::PageNumber) c->caption = QString::number(pageNumber);
+    if (c->summary == Summary::PageCount) c->caption = QStringLiteral("#");
+    const double b = LayoutControl(*c, texts);
+    if (c->canGrow) bottom = std::max(bottom, b);
+  }
+  s.currentHeight = static_cast<int>(std::ceil(bottom));
+}
+
+void Report::Emit(Section& s, double y, std::vector<TextItem>& texts) {
+  Page& page = pages_.back();
+  const double x = leftMargin;
+  for (TextItem& t : texts) {
+    t.origin += QPointF(x, y);
+    t.box.translate(x, y);
+    page.texts.push_back(std::move(t));
+  }
+  texts.clear();
+  for (const auto& c : s.controls()) {
+    if (!c->visible) continue;
+    if (c->kind == Kind::Line) {
+      page.lines.push_back(LineItem{QPointF(x + c->x1, y + c->y1), QPointF(x + c->x2, y + c->y2)});
+    } else if (c->kind == Kind::Picture && !c->picture.isNull()) {
+      // Scaled to fit its box, keeping its proportions.
+      QSizeF size = QSizeF(c->picture.size()).scaled(QSizeF(c->width, c->height), Qt::KeepAspectRatio);
+      page.images.push_back(ImageItem{QRectF(QPointF(x + c->left, y + c->top), size), c->picture});
+    }
+  }
+}
+
+void Report::ToolClick(const Tool& tool) {
+  Event("ActiveReport_ToolbarClick", [&] { OnToolbarClick(tool); });
+}
+
+}  // namespace ar

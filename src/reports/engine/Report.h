@@ -1,0 +1,209 @@
+#pragma once
+// The report engine's page model: a report template (sections of controls, report fields,
+// toolbar tools), its events, and the pages it produces. Geometry is in twips
+// (1440 to the inch); fonts are in points. No widgets here: the preview lives in ReportPreview.
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace ar {
+
+inline constexpr double kTwipsPerInch = 1440.0;
+
+enum class Kind { Label, Field, Line, Picture };
+enum class HAlign { Left, Right, Center };
+enum class VAlign { Top, Middle, Bottom };
+// A field that shows the page number or the page count instead of a report field.
+enum class Summary { None, PageNumber, PageCount };
+// Values of the printer orientation setting.
+enum Orientation : int { kPortrait = 1, kLandscape = 2 };
+
+struct Font {
+  QString name = QStringLiteral("Arial");
+  double size = 10.0;
+  bool bold = false;
+};
+
+struct Control {
+  Kind kind = Kind::Label;
+  QString name;
+  QString caption;    // a label's text; a field's design text until data replaces it
+  QString dataField;  // the report field a field shows (matched without regard to case)
+  Summary summary = Summary::None;
+  int left = 0, top = 0, width = 0, height = 0;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's end points
+  HAlign alignment = HAlign::Left;
+  VAlign verticalAlignment = VAlign::Top;
+  Font font;
+  bool canGrow = false;   // the control (and its section) grows to its wrapped text
+  bool multiLine = true;  // line breaks in the text start new lines
+  bool wordWrap = true;   // false: one line per paragraph, never cut at the box's edge
+  bool visible = true;
+  QImage picture;
+};
+
+class Section {
+ public:
+  explicit Section(QString name) : name_(std::move(name)) {}
+  const QString& name() const { return name_; }
+  int height = 0;
+  // The height of the section as formatted for the row being printed (design height
+  // plus growth); valid from detail format on.
+  int currentHeight = 0;
+
+  Control& Add(Kind kind, const QString& name);
+  Control* Find(const QString& name);  // by name, without regard to case
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+
+ private:
+  QString name_;
+  std::vector<std::unique_ptr<Control>> controls_;
+};
+
+struct ReportField {
+  QString name;
+  QString value;
+};
+
+struct Tool {
+  int id = 0;
+  QString caption;
+  bool engine = false;  // handled by the preview itself
+};
+// The preview's own tools.
+enum EngineTool : int { kToolPrint = 1, kToolPrevious, kToolNext, kToolZoomIn, kToolZoomOut };
+
+// One line of text on a page, placed at its baseline.
+struct TextItem {
+  QPointF origin;   // baseline start, twips from the paper's top left corner
+  QRectF box;       // the control's box on the page (used to align a page count)
+  QString text;
+  Font font;
+  HAlign alignment = HAlign::Left;
+  double width = 0;     // advance of the text
+  double ascent = 0;
+  double lineHeight = 0;
+  bool pageCount = false;  // the text is the page count, known only at the end
+};
+struct LineItem {
+  QPointF a, b;
+};
+struct ImageItem {
+  QRectF rect;
+  QImage image;
+};
+struct Page {
+  std::vector<TextItem> texts;
+  std::vector<LineItem> lines;
+  std::vector<ImageItem> images;
+};
+
+// The printer orientation (kPortrait or kLandscape), one setting for the whole program.
+int PrinterOrientation();
+void SetPrinterOrientation(int orientation);
+
+// The font drawn for a template's font. "Tahoma", "Verdana", "Georgia" and "Arial" become
+// DejaVu and Liberation faces, so that measuring and drawing come out alike everywhere.
+QFont MakeFont(const Font& f);
+
+// Text measurement at 1440 dots per inch: one device unit is one twip.
+struct Metrics {
+  QFont font;
+  QFontMetricsF fm;
+  double ascent, lineSpacing;
+  explicit Metrics(const Font& f);
+  double Advance(const QString& text) const { return fm.horizontalAdvance(text); }
+};
+const Metrics& MetricsFor(const Font& f);
+// The measuring device (a 1440 dpi image), for text layouts.
+QPaintDevice* MeasureDevice();
+
+class Report {
+ public:
+  Report();
+  virtual ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  QString documentName;
+  int printWidth = 10000;
+  int leftMargin = 720, rightMargin = 720, topMargin = 720, bottomMargin = 720;
+  // The module name under which failures of the event handlers are reported.
+  QString moduleName = QStringLiteral("Report");
+
+  Section pageHeader{QStringLiteral("PageHeader")};
+  Section detail{QStringLiteral("Detail")};
+  Section pageFooter{QStringLiteral("PageFooter")};
+  Section* Sections(const QString& name);
+
+  ReportField& AddField(const QString& name);
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  ReportField& FieldAt(int i) { return fields_.at(static_cast<size_t>(i)); }
+  ReportField* FieldByName(const QString& name);
+
+  // The preview toolbar's tools, in order; a report inserts its own at report start.
+  std::vector<Tool>& Tools() { return tools_; }
+  const Tool& InsertTool(int position, const QString& caption);
+
+  // Page production. Start runs data initialise and report start; Step produces up to
+  // maxRows detail rows and returns true once the report has ended (data exhausted,
+  // cancelled or failed). Report end runs exactly once.
+  void Start();
+  bool Step(int maxRows);
+  void RunToEnd();
+  void Cancel();
+  bool Started() const { return started_; }
+  bool Finished() const { return finished_; }
+  bool Failed() const { return failed_; }
+  int RowsPrinted() const { return rows_; }
+  // Rows the report expects to print, for progress; -1 when unknown.
+  virtual int ExpectedRows() const { return -1; }
+
+  const std::vector<Page>& Pages() const { return pages_; }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  // Pages that are complete (the last one only once the report has ended).
+  int ReadyPages() const;
+  // The paper (A4) in the orientation the report's pages were made in.
+  int pageOrientation() const { return pageOrientation_; }
+  QSizeF PaperSize() const;  // twips
+
+  // A tool that is not the engine's own was clicked.
+  void ToolClick(const Tool& tool);
+
+ protected:
+  virtual void OnDataInitialize() {}
+  virtual void OnReportStart() {}
+  // Fill the report fields for the next row; return true when there are no more rows.
+  virtual bool OnFetchData() = 0;
+  virtual void OnDetailFormat() {}
+  virtual void OnDetailBeforePrint() {}
+  virtual void OnReportEnd() {}
+  virtual void OnToolbarClick(const Tool&) {}
+
+ private:
+  template <class F>
+  bool Event(const char* routine, F&& body);
+  void End();
+  void NewPage();
+  void FinishPage();
+  // Lays out a section's text controls (y relative to its top); sets its current height.
+  void Format(Section& s, int pageNumber, std::vector<TextItem>& texts);
+  // Places the formatted section at y on the current page.
+  void Emit(Section& s, double y, std::vector<TextItem>& texts);
+
+  std::vector<ReportField> fields_;
+  std::vector<Tool> tools_;
+  std::vector<Page> pages_;
+  bool started_ = false, finished_ = false, failed_ = false, pageOpen_ = false;
+  int rows_ = 0, rowsOnPage_ = 0, nextToolId_ = 100;
+  int pageOrientation_ = kPortrait;
+  double y_ = 0;
+};
+
+}  // namespace ar

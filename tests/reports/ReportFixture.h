@@ -1,0 +1,82 @@
+#pragma once
+// A program directory with locations and entries, the field list, and a hook that hands
+// each previewed report to the test instead of showing it.
+#include <QDir>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "ScriptedHost.h"
+#include "TestDir.h"
+#include "entries/EntryLayout.h"
+#include "reports/ReportLayouts.h"
+#include "reports/engine/Render.h"
+#include "reports/engine/ReportPreview.h"
+#include "store/cSQL.h"
+
+// An entry record; fields not given are empty.
+inline QByteArray EntryXml(int no, const std::map<int, QString>& values) {
+  QByteArray x = "<nembo>";
+  for (int i = 0; i < entry::kFieldCount; ++i) {
+    QString v = i == entry::kNemboNo ? QString::number(no) : QString();
+    if (auto it = values.find(i); it != values.end()) v = it->second;
+    const QByteArray tag = entry::kFieldNames[i];
+    x += "<" + tag + ">" + v.toHtmlEscaped().toUtf8() + "</" + tag + ">";
+  }
+  return x + "</nembo>";
+}
+
+inline QByteArray LocationXml(int no, const QString& name, const QString& directions, const QString& description,
+                              const QString& access, const QString& lat = "-33.5", const QString& lon = "151.25",
+                              const QString& gmt = "10") {
+  auto e = [](const QString& s) { return s.toHtmlEscaped().toUtf8(); };
+  return "<location><LocNo>" + QByteArray::number(no) + "</LocNo><LocName>" + e(name) + "</LocName><LocDirections>" +
+         e(directions) + "</LocDirections><LocDescription>" + e(description) + "</LocDescription><LocAccess>" +
+         e(access) + "</LocAccess><LocLatt>" + e(lat) + "</LocLatt><LocLong>" + e(lon) + "</LocLong><LocGMT>" + e(gmt) +
+         "</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location>";
+}
+
+struct ReportDir {
+  TestDir dir;
+  RecordList fields;
+  ReportDir(const QByteArray& entries, const QByteArray& locations) {
+    dir.CopyData();
+    dir.Write("location.xml", "<data>" + locations + "</data>");
+    dir.Write("nembo.xml", "<data>" + entries + "</data>");
+    EXPECT_EQ(dir.InitStore(), 0);
+    EXPECT_EQ(gSQL.FieldList(fields), 0);
+  }
+  void SetFieldText(int k, int position, const QString& v) { SetField(fields[static_cast<size_t>(k - 1)], position, v); }
+};
+
+// While alive, previews go to the body instead of opening.
+struct PreviewCapture {
+  std::function<void(ar::ReportPreview&)> body;
+  int calls = 0;
+  explicit PreviewCapture(std::function<void(ar::ReportPreview&)> b) : body(std::move(b)) {
+    ar::SetPreviewHook([this](ar::ReportPreview& p) {
+      ++calls;
+      body(p);
+    });
+  }
+  ~PreviewCapture() { ar::SetPreviewHook(nullptr); }
+};
+
+// The texts of a page whose baseline lies within a band of y values, left to right.
+inline QStringList TextsInBand(const ar::Page& page, double top, double bottom) {
+  std::vector<const ar::TextItem*> items;
+  for (const auto& t : page.texts)
+    if (t.origin.y() >= top && t.origin.y() < bottom) items.push_back(&t);
+  std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->origin.x() < b->origin.x(); });
+  QStringList out;
+  for (auto* t : items) out << t->text;
+  return out;
+}
+
+// Runs an outside reader; its standard output.
+inline QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000)) return QStringLiteral("<%1 did not finish>").arg(program);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}

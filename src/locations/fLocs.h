@@ -1,0 +1,51 @@
+#pragma once
+// The location list: every stored location by name, sortable, with Add, Edit and Delete
+// through the location editor, and the location listing report.
+#include <QDialog>
+#include <QIcon>
+#include <QMap>
+#include <cstdint>
+
+class QPushButton;
+class QTreeWidget;
+
+class fLocs : public QDialog {
+  Q_OBJECT
+ public:
+  explicit fLocs(QWidget* parent = nullptr);  // loads the list
+
+  void LoadLocations();
+  void SetControls(bool enabled);
+  void SetCHIcons();
+  void Add();
+  void Edit();
+  void Delete();
+
+  bool Sorted() const { return sorted_; }
+  Qt::SortOrder SortOrder() const { return order_; }
+
+  QTreeWidget* lvwLocs = nullptr;
+  QMap<QString, QIcon> ilSort;  // "Down", "Up"
+  QPushButton* cmdAdd = nullptr;
+  QPushButton* cmdEdit = nullptr;
+  QPushButton* cmdDelete = nullptr;
+  QPushButton* cmdPrint = nullptr;
+  QPushButton* cmdOK = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void lvwLocs_ColumnClick(int column);
+  void lvwLocs_MouseDown(const QPoint& p);
+  void lvwLocs_DblClick();
+  void cmdPrint_Click();
+  void cmdOK_Click();
+  // The number in the current row's key; false when there is no current row.
+  bool CurrentNumber(int16_t& number) const;
+  void RunEditor(const char* routine, bool needsRow, bool deleteIt);
+
+  bool sorted_ = false;
+  int sortColumn_ = 0;
+  Qt::SortOrder order_ = Qt::AscendingOrder;
+};

@@ -16,6 +16,7 @@
 #include "entries/EntryLayout.h"
 #include "entries/cDescs.h"
 #include "fSplash.h"
+#include "locations/fLocs.h"
 #include "store/cSQL.h"
 
 namespace {
@@ -371,7 +372,8 @@ void fNembo::Locations() {
   Trap(kModule, "Locations", [&] {
     SetControls(false);
     const ControlsBack back(this);
-    // location list window, shown modally
+    fLocs locs(this);
+    locs.exec();
   });
 }
 

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "ScriptedHost.h"
+#include "app/fNembo.h"
 #include "TestDir.h"
 #include "locations/LocationLayout.h"
 #include "locations/cPicturePanel.h"
@@ -530,3 +531,24 @@ TEST_F(Locations, EmptyListEditAndDeleteDoNothing) {
 }
 
 }  // namespace
+
+TEST_F(Locations, MainWindowLocationsCommandShowsTheListModally) {
+  Store({Loc("1", "Harbour wall")});
+  fNembo main;
+  Show(&main);
+  bool sawList = false, entriesGreyed = false;
+  QStringList listed;
+  QTimer::singleShot(0, [&] {
+    auto* list = qobject_cast<fLocs*>(QApplication::activeModalWidget());
+    if (!list) return;
+    sawList = list->windowTitle() == "Location Listing";
+    entriesGreyed = !main.lvwEntry->isEnabled();
+    listed = Names(*list);
+    QTest::mouseClick(list->cmdOK, Qt::LeftButton);
+  });
+  main.Locations();
+  EXPECT_TRUE(sawList);
+  EXPECT_TRUE(entriesGreyed);
+  EXPECT_EQ(listed, QStringList{"Harbour wall"});
+  EXPECT_TRUE(main.lvwEntry->isEnabled());
+}

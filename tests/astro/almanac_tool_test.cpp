@@ -1,0 +1,160 @@
+// nembo-almanac run as a program: its table, its help and its refusals.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "TestDir.h"
+
+namespace {
+struct ToolRun {
+  int status = -1;
+  QString out, err;
+};
+
+ToolRun Almanac(const QStringList& args, const QString& program = QStringLiteral(NEMBO_ALMANAC)) {
+  QProcess p;
+  p.start(program, args);
+  ToolRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+const QString kHeader = QStringLiteral("date,sunrise,sunset,moonrise,moonset,moon_phase,prediction,major1,major2,minor1,minor2\n");
+}  // namespace
+
+TEST(AlmanacTool, Csv) {
+  const ToolRun r = Almanac({"--lat", "-33.87", "--lon", "151.21", "--gmt", "10", "--dst", "0", "--from", "2000-06-20",
+                         "--days", "3"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kHeader +
+                       "2000-06-20,07:00,16:54,19:44,09:16,-80,1,02:30,14:55,08:42,21:07\n"
+                       "2000-06-21,07:00,16:54,20:38,09:56,-73,0,03:16,15:41,09:28,21:53\n"
+                       "2000-06-22,07:00,16:54,21:34,10:33,-66,0,04:03,16:28,10:15,22:40\n");
+}
+
+TEST(AlmanacTool, WordsEmptyCellsAnd2400) {
+  // Polar night, the Sun rising without setting (an empty cell), a waning "-0", a moonset at 24:00.
+  ToolRun r = Almanac({"--lat", "69.65", "--lon", "18.96", "--gmt", "1", "--dst", "1", "--from", "1990-12-14"});
+  EXPECT_EQ(r.out, kHeader + "1990-12-14,never,rises,never,rises,-21,2,:,:,:,:\n");
+  r = Almanac({"--lat", "69.65", "--lon", "18.96", "--gmt", "1", "--dst", "1", "--from", "1990-05-17", "--days", "1"});
+  EXPECT_EQ(r.out, kHeader + "1990-05-17,01:22,,03:34,09:44,-50,0,06:39,19:04,00:26,12:51\n");
+  r = Almanac({"--lat", "51.5", "--lon", "-0.12", "--gmt", "0", "--dst", "1", "--from", "1990-06-23"});
+  EXPECT_EQ(r.out, kHeader + "1990-06-23,04:43,21:22,04:56,22:25,-0,1,01:14,13:40,07:27,19:52\n");
+  r = Almanac({"--lat=-33.87", "--lon=151.21", "--gmt=10", "--from=1990-05-31"});
+  EXPECT_EQ(r.out, kHeader + "1990-05-31,06:50,16:55,12:11,24:00,45,0,05:39,18:05,11:52,:\n");
+}
+
+TEST(AlmanacTool, TableHoldsTheSameValues) {
+  const QStringList args = {"--lat", "51.5", "--lon", "-0.12", "--gmt", "0", "--dst", "1", "--from", "2000-03-25", "--days", "3"};
+  const ToolRun csv = Almanac(args);
+  const ToolRun table = Almanac(args + QStringList{"--format", "table"});
+  EXPECT_EQ(table.status, 0);
+  const QStringList c = csv.out.split('\n', Qt::SkipEmptyParts), t = table.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(c.size(), 4);
+  ASSERT_EQ(t.size(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t[i].split(' ', Qt::SkipEmptyParts), c[i].split(',')) << i;
+  // Aligned: every column starts where its heading starts.
+  for (const char* heading : {"sunrise", "moon_phase", "minor2"}) {
+    const qsizetype at = t[0].indexOf(heading);
+    for (int i = 1; i < 4; ++i) EXPECT_NE(t[i][at], ' ') << heading;
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(t[i][at - 1], ' ') << heading;
+  }
+}
+
+TEST(AlmanacTool, HelpAndLimits) {
+  const ToolRun h = Almanac({"--help"});
+  EXPECT_EQ(h.status, 0);
+  for (const char* opt : {"--lat", "--lon", "--gmt", "--dst", "--location", "--from", "--days", "--format", "--help"})
+    EXPECT_TRUE(h.out.contains(opt)) << opt;
+  // The extremes are accepted; 36600 days run through.
+  const ToolRun r = Almanac({"--lat", "-90", "--lon", "180", "--gmt", "-14", "--dst", "1", "--from", "1582-01-01", "--days", "36600"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.count('\n'), 36601);
+  EXPECT_TRUE(r.out.endsWith("\n1682-03-16,never,sets,never,rises,48,0,:,:,:,:\n"));
+  // The days are QDate's, so the ten days dropped in 1582 are all there.
+  EXPECT_TRUE(r.out.contains("\n1582-10-04,never,sets,never,rises,46,0,:,:,:,:\n1582-10-05,"));
+  EXPECT_TRUE(r.out.contains("\n1582-10-14,never,sets,never,rises,-86,1,:,:,:,:\n1582-10-15,"));
+}
+
+TEST(AlmanacTool, BadInput) {
+  const QStringList place = {"--lat", "51.5", "--lon", "-0.12", "--gmt", "0"};
+  struct Case {
+    QStringList args;
+    const char* named;  // the message names the value
+  } cases[] = {
+      {{"--lat", "abc", "--lon", "0", "--gmt", "0", "--from", "2000-01-01"}, "abc"},
+      {{"--lat", "", "--lon", "0", "--gmt", "0", "--from", "2000-01-01"}, "--lat"},
+      {{"--lat", "90.01", "--lon", "0", "--gmt", "0", "--from", "2000-01-01"}, "90.01"},
+      {{"--lat", "0", "--lon", "-180.5", "--gmt", "0", "--from", "2000-01-01"}, "-180.5"},
+      {{"--lat", "0", "--lon", "1,5", "--gmt", "0", "--from", "2000-01-01"}, "1,5"},
+      {{"--lat", "0", "--lon", "0", "--gmt", "14.5", "--from", "2000-01-01"}, "14.5"},
+      {{"--lat", "0", "--lon", "0", "--gmt", "five", "--from", "2000-01-01"}, "five"},
+      {place + QStringList{"--from", "2000-02-30"}, "2000-02-30"},
+      {place + QStringList{"--from", "21/06/2000"}, "21/06/2000"},
+      {place + QStringList{"--from", "2000-01-01", "--days", "0"}, "\"0\""},
+      {place + QStringList{"--from", "2000-01-01", "--days", "36601"}, "36601"},
+      {place + QStringList{"--from", "2000-01-01", "--days", "ten"}, "ten"},
+      {place + QStringList{"--from", "2000-01-01", "--dst", "yes"}, "yes"},
+      {place + QStringList{"--from", "2000-01-01", "--format", "xml"}, "xml"},
+      {place + QStringList{"--from", "2000-01-01", "--colour"}, "--colour"},
+      {place, "--from"},
+      {{"--lon", "0", "--gmt", "0", "--from", "2000-01-01"}, "--lat"},
+      {place + QStringList{"--from"}, "--from"},
+      {place + QStringList{"--from", "2000-01-01", "--location", "Home"}, "--location"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Almanac(c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err.count('\n'), 1) << what;
+    EXPECT_TRUE(r.err.endsWith('\n')) << what;
+    EXPECT_TRUE(r.err.contains(c.named)) << what << ": " << r.err.toStdString();
+  }
+}
+
+TEST(AlmanacTool, Location) {
+  TestDir dir;
+  const QString exe = dir.File("nembo-almanac");
+  ASSERT_TRUE(QFile::copy(NEMBO_ALMANAC, exe));
+  // No location file at all.
+  ToolRun r = Almanac({"--location", "1", "--from", "2000-06-21"}, exe);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+
+  auto rec = [](const char* no, const char* name, const char* lat, const char* lon, const char* gmt, const char* dst) {
+    return QByteArray("<location><LocNo>") + no + "</LocNo><LocName>" + name +
+           "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>" +
+           lat + "</LocLatt><LocLong>" + lon + "</LocLong><LocGMT>" + gmt + "</LocGMT><LocDST>" + dst +
+           "</LocDST><LocPicture></LocPicture></location>";
+  };
+  dir.Write("location.xml", "<data>" + rec("1", "Sydney Heads", "-33.87", "151.21", "10", "1") +
+                                rec("2", "Thames", "51.5", "-0.12", "0", "1") + rec("3", "7", "", "1", "1", "0") +
+                                rec("4", "Nowhere", "12", "east", "1", "0") + "</data>");
+  const ToolRun direct = Almanac({"--lat", "-33.87", "--lon", "151.21", "--gmt", "10", "--dst", "1", "--from", "2000-10-28",
+                              "--days", "3"});
+  for (const char* key : {"1", "Sydney Heads"}) {
+    r = Almanac({"--location", key, "--from", "2000-10-28", "--days", "3"}, exe);
+    EXPECT_EQ(r.status, 0) << key;
+    EXPECT_EQ(r.out, direct.out) << key;
+  }
+  r = Almanac({"--location", "Thames", "--from", "2000-06-21", "--format", "table"}, exe);
+  EXPECT_TRUE(r.out.contains("2000-06-21  04:43")) << r.out.toStdString();
+
+  struct Bad {
+    const char* key;
+    const char* named;
+  } bad[] = {{"9", "\"9\""}, {"Sydney", "\"Sydney\""}, {"3", "latitude"}, {"7", "latitude"}, {"Nowhere", "east"}};
+  for (const Bad& b : bad) {
+    r = Almanac({"--location", b.key, "--from", "2000-06-21"}, exe);
+    EXPECT_EQ(r.status, 2) << b.key;
+    EXPECT_EQ(r.out, "") << b.key;
+    EXPECT_EQ(r.err.count('\n'), 1) << b.key;
+    EXPECT_TRUE(r.err.contains(b.named)) << b.key << ": " << r.err.toStdString();
+  }
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The solunar table of the command line: arguments in, table or a one-line complaint out.
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+// Runs the tool on its arguments (without the program name); writes the table to out
+// and a complaint to err. Returns the exit status: 0 done, 2 bad input, 1 output failed.
+int RunAlmanac(const QStringList& args, std::FILE* out, std::FILE* err);

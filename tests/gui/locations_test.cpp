@@ -552,3 +552,21 @@ TEST_F(Locations, MainWindowLocationsCommandShowsTheListModally) {
   EXPECT_EQ(listed, QStringList{"Harbour wall"});
   EXPECT_TRUE(main.lvwEntry->isEnabled());
 }
+
+TEST_F(Locations, ListDoubleClickEditsTheRow) {
+  Store({Loc("1", "One"), Loc("7", "Seven")});
+  fLocs w;
+  Show(&w);
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<dlgLocMaint*>(QApplication::activeModalWidget());
+    if (!d) return;
+    opened = d->txtLocName->text() + "/" + QString::number(d->Number());
+    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+  });
+  const QPoint p = w.lvwLocs->visualItemRect(w.lvwLocs->topLevelItem(1)).center();
+  QTest::mouseClick(w.lvwLocs->viewport(), Qt::LeftButton, {}, p);
+  QTest::mouseDClick(w.lvwLocs->viewport(), Qt::LeftButton, {}, p);
+  EXPECT_EQ(opened, "Seven/7");
+  EXPECT_TRUE(w.lvwLocs->isEnabled());
+}

@@ -17,6 +17,7 @@
 #include "entries/cDescs.h"
 #include "fSplash.h"
 #include "locations/fLocs.h"
+#include "reports/fRptLog.h"
 #include "store/cSQL.h"
 
 namespace {
@@ -381,7 +382,7 @@ void fNembo::Reports() {
   Trap(kModule, "Reports", [&] {
     SetControls(false);
     const ControlsBack back(this);
-    // report designer, shown modally with this window as owner
+    fRptLog::Run(this);
   });
 }
 

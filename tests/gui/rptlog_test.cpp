@@ -15,7 +15,11 @@
 
 #include "ScriptedHost.h"
 #include "TestDir.h"
+#include "app/fNembo.h"
+#include "common/ReportDataTable.h"
+#include "entries/EntryLayout.h"
 #include "reports/ReportLayouts.h"
+#include "reports/engine/ReportPreview.h"
 #include "reports/fCustom.h"
 #include "reports/fRptLog.h"
 #include "store/cSQL.h"
@@ -33,6 +37,25 @@ const QByteArray kTwoLocations =
     "<location><LocNo>5</LocNo><LocName>Harbour Wall</LocName><LocDirections/><LocDescription/><LocAccess/>"
     "<LocLatt>-36.9</LocLatt><LocLong>174.8</LocLong><LocGMT>12</LocGMT><LocDST>1</LocDST><LocPicture/></location>"
     "</data>";
+
+// Entries (start date, location number); the other fields empty.
+QByteArray Entries(const QList<std::pair<QString, int>>& rows) {
+  QByteArray x = "<data>";
+  int no = 0;
+  for (const auto& [date, loc] : rows) {
+    x += "<nembo>";
+    for (int i = 0; i < entry::kFieldCount; ++i) {
+      QString v;
+      if (i == entry::kNemboNo) v = QString::number(++no);
+      if (i == entry::kStartDate) v = date;
+      if (i == entry::kLocNo) v = QString::number(loc);
+      const QByteArray tag = entry::kFieldNames[i];
+      x += "<" + tag + ">" + v.toUtf8() + "</" + tag + ">";
+    }
+    x += "</nembo>";
+  }
+  return x + "</data>";
+}
 
 QStringList Texts(const QListWidget* l) {
   QStringList out;
@@ -68,10 +91,12 @@ const QStringList kDefaultColumns = {"Start Date", "End Date",   "Start Time",  
 
 class RptLogTest : public ::testing::Test {
  protected:
-  void Open(const QByteArray& reports = "<data></data>", const QByteArray& locations = "<data></data>") {
+  void Open(const QByteArray& reports = "<data></data>", const QByteArray& locations = "<data></data>",
+            const QByteArray& entries = "<data></data>") {
     dir.CopyData();
     dir.Write(QStringLiteral("Rpt.xml"), reports);
     dir.Write(QStringLiteral("location.xml"), locations);
+    dir.Write(QStringLiteral("nembo.xml"), entries);
     ASSERT_EQ(dir.InitStore(), 0);
     w = std::make_unique<fRptLog>(nullptr);
     w->Form_Load();
@@ -432,6 +457,67 @@ TEST_F(RptLogTest, LocationsAndTypedText) {
   EXPECT_EQ(w->cboLocation->currentIndex(), -1);
   EXPECT_EQ(w->cboLocation->currentText(), "Harbour Wallx");
   EXPECT_EQ(w->SelectedLocation(), 0);
+}
+
+TEST_F(RptLogTest, PreviewReportsTheListedColumnsForTheChosenLocation) {
+  Open(kTwoReports, kTwoLocations,
+       Entries({{"2024-01-05", 3}, {"2023-11-20", 5}, {"2024-03-02", 3}, {"2023-12-24", 3}}));
+  // A saved report is chosen, then the columns are changed without saving: the report
+  // shows what the list shows.
+  Click(w->chkSaved);
+  ChooseSaved("Tides");
+  Click(w->cmdBackAll);
+  for (const char* f : {"Start Date", "Location"}) {
+    Pick(w->lstAvail, QString::fromLatin1(f));
+    Click(w->cmdMove);
+  }
+  w->cboLocation->setCurrentIndex(1);  // Rocky Point, number 3
+  Click(w->chkDesc);
+
+  QStringList fieldNames;
+  QWidget* owner = nullptr;
+  int calls = 0;
+  ar::SetPreviewHook([&](ar::ReportPreview& p) {
+    ++calls;
+    owner = p.parentWidget();
+    for (int i = 0; i < p.report().FieldCount(); ++i) fieldNames << p.report().FieldAt(i).name;
+  });
+  Click(w->cmdPreview);
+  ar::SetPreviewHook(nullptr);
+
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(owner, w.get());
+  EXPECT_EQ(fieldNames, (QStringList{"StartDate", "LocNo"}));
+  ASSERT_EQ(ReportDataTable.RowCount(), 3);
+  const std::vector<std::vector<QString>> expected = {
+      {"2024-03-02", "Rocky Point"}, {"2024-01-05", "Rocky Point"}, {"2023-12-24", "Rocky Point"}};
+  EXPECT_EQ(ReportDataTable.rows, expected);
+  EXPECT_TRUE(TestHost().messages.empty());
+}
+
+TEST_F(RptLogTest, MainWindowReportsCommandShowsTheDesignerModally) {
+  Open("<data></data>", kTwoLocations, Entries({{"2024-01-05", 3}}));
+  w.reset();
+  fNembo main;
+  main.Form_Load();
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  bool seen = false, greyed = false;
+  QWidget* owner = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<fRptLog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    seen = d->windowTitle() == "Log Reporting" && d->lstRpt->count() == kDefaultColumns.size();
+    owner = d->parentWidget();
+    greyed = !main.lvwEntry->isEnabled();
+    QTest::mouseClick(d->cmdClose, Qt::LeftButton);
+  });
+  main.Reports();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(greyed);
+  EXPECT_EQ(owner, &main);
+  EXPECT_TRUE(main.lvwEntry->isEnabled());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(RptLogTest, TypingIntoTheSavedBoxClearsTheChoice) {

@@ -117,7 +117,7 @@ fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
   QHeaderView* header = lvwEntry->header();
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(false);
-  header->setStretchLastSection(false);
+  header->setStretchLastSection(true);
   header->setSectionsMovable(false);
   for (int c = 0; c < 9; ++c) header->resizeSection(c, kColumnWidths[c]);
   connect(header, &QHeaderView::sectionClicked, this, &fNembo::lvwEntry_ColumnClick);

@@ -1,0 +1,749 @@
+// The entry editor driven through its controls, with the store's files checked on disk.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "ScriptedHost.h"
+#include "TestDir.h"
+#include "astro/mDay.h"
+#include "entries/EntryLayout.h"
+#include "entries/fEntry.h"
+#include "store/cSQL.h"
+
+using namespace entry;
+
+namespace {
+
+const QColor kOrange(255, 224, 192);
+
+QByteArray Location(int no, const char* name, const char* lat, const char* lon, const char* gmt, const char* dst) {
+  return QStringLiteral(
+             "<location><LocNo>%1</LocNo><LocName>%2</LocName><LocDirections></LocDirections>"
+             "<LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>%3</LocLatt><LocLong>%4</LocLong>"
+             "<LocGMT>%5</LocGMT><LocDST>%6</LocDST><LocPicture></LocPicture></location>")
+      .arg(no)
+      .arg(QString::fromLatin1(name), QString::fromLatin1(lat), QString::fromLatin1(lon), QString::fromLatin1(gmt),
+           QString::fromLatin1(dst))
+      .toUtf8();
+}
+
+// One stored entry with the given fields set; all others empty.
+QByteArray Entry(int no, std::initializer_list<std::pair<int, const char*>> fields) {
+  QStringList v(kFieldCount);
+  v[kNemboNo] = QString::number(no);
+  for (const auto& [i, t] : fields) v[i] = QString::fromUtf8(t);
+  QString s = QStringLiteral("<nembo>");
+  for (int i = 0; i < kFieldCount; ++i)
+    s += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(kFieldNames[i]), v[i].toHtmlEscaped());
+  return (s + QStringLiteral("</nembo>")).toUtf8();
+}
+
+QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+class EntryTest : public ::testing::Test {
+ protected:
+  TestDir dir;
+
+  // Shipped data, with Sydney (complete) and Creek (no longitude) as locations.
+  void SetUpStore(const QByteArray& entries = {}, const QByteArray& locations = {}) {
+    dir.CopyData();
+    dir.Write("location.xml", "<data>" +
+                                  (locations.isNull() ? Location(1, "Sydney", "-33.87", "151.21", "10", "0") +
+                                                            Location(2, "Creek", "-33.5", "", "10", "0")
+                                                      : locations) +
+                                  "</data>");
+    dir.Write("nembo.xml", "<data>" + entries + "</data>");
+    ASSERT_EQ(dir.InitStore(), 0);
+  }
+
+  std::unique_ptr<fEntry> w;
+
+  bool Open(int16_t number, bool del = false) {
+    w = std::make_unique<fEntry>();
+    if (!w->Prepare(number, del)) return false;
+    w->show();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    return true;
+  }
+
+  QString Rec(int field) const { return w->WorkingRecord().Field(field); }
+
+  // Entries on disk, each as its 37 field texts.
+  std::vector<QStringList> Disk() const {
+    pugi::xml_document doc;
+    const QByteArray bytes = dir.Read("nembo.xml");
+    EXPECT_TRUE(doc.load_buffer(bytes.constData(), bytes.size()));
+    std::vector<QStringList> out;
+    for (pugi::xml_node n : doc.child("data").children("nembo")) {
+      QStringList f;
+      for (pugi::xml_node c : n.children()) f << QString::fromUtf8(c.text().get());
+      out.push_back(f);
+    }
+    return out;
+  }
+
+  // Types into a box the way a user does (replacing its text), then leaves it with Tab.
+  void TypeAndLeave(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);  // filtered boxes refuse it: clear below
+    if (auto* e = qobject_cast<QLineEdit*>(box)) e->clear();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(box)) p->clear();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+  }
+
+  void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  void ClickLabel(QWidget* l) { QTest::mouseClick(l, Qt::LeftButton); }
+  QAbstractButton* Option(QButtonGroup* g, int i) { return g->button(i); }
+  void ShowTab(int i) {
+    QTabBar* bar = w->sstEntry->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+  }
+};
+
+}  // namespace
+
+TEST_F(EntryTest, AddWithNoLocationsRefusesWithAMessage) {
+  SetUpStore({}, QByteArray(""));
+  EXPECT_FALSE(Open(0));
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  EXPECT_EQ(TestHost().messages[0].text, "You need to add some locations prior to adding log entries!");
+  EXPECT_EQ(TestHost().messages[0].title, "No Locations Entered!");
+  EXPECT_EQ(TestHost().messages[0].icon, MsgIcon::Information);
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(EntryTest, AddOpensWithDefaultsAndCleanCloseAddsNothing) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  EXPECT_EQ(w->sstEntry->currentIndex(), 0);
+  EXPECT_TRUE(w->lblNote->isVisible());
+  EXPECT_EQ(w->txtStart->text(), Today());
+  EXPECT_EQ(w->txtEnd->text(), Today());
+  EXPECT_EQ(w->txtTStart->text(), "06:00");
+  EXPECT_EQ(w->txtTEnd->text(), "12:00");
+  EXPECT_EQ(w->cboLocation->currentText(), "Sydney");
+  EXPECT_EQ(QApplication::focusWidget(), w->txtStart);
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  EXPECT_FALSE(w->Changed());
+
+  // The calculated boxes hold exactly what the day's almanac gives, in box and record.
+  const DayTimes t = DayRiseSet("-33.87", "151.21", "10", "0", QDate::currentDate());
+  const DayMoon m = DayMoonPhase(QDate::currentDate());
+  const std::pair<QLineEdit*, std::pair<int, QString>> calc[] = {
+      {w->txtSunRise, {kSunRise, t.sunRise}},    {w->txtSunSet, {kSunSet, t.sunSet}},
+      {w->txtMoonRise, {kMoonRise, t.moonRise}}, {w->txtMoonSet, {kMoonSet, t.moonSet}},
+      {w->txtMajor1, {kMajor1, t.major1}},       {w->txtMajor2, {kMajor2, t.major2}},
+      {w->txtMinor1, {kMinor1, t.minor1}},       {w->txtMinor2, {kMinor2, t.minor2}}};
+  for (const auto& [box, fv] : calc) {
+    EXPECT_EQ(box->text(), fv.second) << box->objectName().toStdString();
+    EXPECT_EQ(Rec(fv.first), fv.second) << box->objectName().toStdString();
+  }
+  EXPECT_EQ(w->txtMoon->text(), QString::number(m.percent));
+  EXPECT_EQ(w->chkMoon->isChecked(), m.waxing);
+  EXPECT_EQ(Rec(kMoonPhase), m.moonPhase);
+  EXPECT_EQ(Rec(kPrediction), QString::number(m.prediction));
+  EXPECT_TRUE(w->optPrediction->button(m.prediction)->isChecked());
+  EXPECT_EQ(Rec(kLocNo), "1");
+  EXPECT_EQ(Rec(kStartDate), Today());
+  EXPECT_EQ(Rec(kStartTime), "06:00");
+  EXPECT_EQ(Rec(kNemboNo), "0");
+  for (int f : {kTideStart, kWeather, kAirTemp, kTargetSpecies, kObbos, kPicture}) EXPECT_EQ(Rec(f), "");
+  for (QButtonGroup* g : {w->optTideSt, w->optWeather, w->optWindDir, w->optAction}) EXPECT_EQ(g->checkedId(), -1);
+
+  Click(w->cmdCancel);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(TestHost().messages.empty());
+  EXPECT_TRUE(Disk().empty());
+}
+
+TEST_F(EntryTest, SaveTwiceAddsOneEntryAndUpdatesIt) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtAirTemp, "18");
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+  Click(w->cmdOK);
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kNemboNo], "1");
+  EXPECT_EQ(Disk()[0][kAirTemp], "18");
+  EXPECT_EQ(Disk()[0][kStartDate], Today());
+  EXPECT_EQ(Disk()[0][kSunRise], Rec(kSunRise));
+
+  TypeAndLeave(w->txtAirTemp, "21");
+  Click(w->cmdOK);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kAirTemp], "21");
+  EXPECT_EQ(Disk()[0].size(), kFieldCount);
+}
+
+TEST_F(EntryTest, SaveThenChangeThenCloseAnsweredNoKeepsTheFirstSave) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtPressure, "1015");
+  Click(w->cmdOK);
+  Click(Option(w->optAction, 3));
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+  TestHost().answers.push_back(MsgResult::No);
+  Click(w->cmdCancel);
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  EXPECT_EQ(TestHost().messages[0].title, "Save Changes");
+  EXPECT_EQ(TestHost().messages[0].text, "You have changed data in this screen.\r\nDo you want to save the changes?");
+  EXPECT_EQ(TestHost().messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_FALSE(w->isVisible());
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kPressure], "1015");
+  EXPECT_EQ(Disk()[0][kFishAction], "");
+}
+
+TEST_F(EntryTest, CloseAnsweredYesSavesAndTitleBarCloseDiscards) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtWaterTemp, "12");
+  TestHost().answers.push_back(MsgResult::Yes);
+  Click(w->cmdCancel);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kWaterTemp], "12");
+
+  ASSERT_TRUE(Open(1));
+  TypeAndLeave(w->txtWaterTemp, "15");
+  TestHost().messages.clear();
+  w->close();
+  EXPECT_TRUE(TestHost().messages.empty());
+  EXPECT_EQ(Disk()[0][kWaterTemp], "12");
+}
+
+TEST_F(EntryTest, DeleteAskedAndAnswered) {
+  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"}, {kMoonPhase, "20"},
+                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}}));
+  for (MsgResult a : {MsgResult::No, MsgResult::Cancel}) {
+    TestHost().messages.clear();
+    TestHost().answers.push_back(a);
+    EXPECT_FALSE(Open(1, true));
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(TestHost().messages.size(), 1u);
+    EXPECT_EQ(TestHost().messages[0].text, "Are you sure you want to delete this record from the log?");
+    EXPECT_EQ(TestHost().messages[0].title, "Delete Record?");
+    EXPECT_EQ(TestHost().messages[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(TestHost().messages[0].defaultButton, MsgResult::Cancel);
+    EXPECT_EQ(Disk().size(), 1u);
+  }
+  TestHost().answers.push_back(MsgResult::Yes);
+  EXPECT_FALSE(Open(1, true));
+  EXPECT_TRUE(Disk().empty());
+}
+
+TEST_F(EntryTest, EditOpensCleanAndShowsStoredValuesAsTheyAre) {
+  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-06"}, {kStartTime, "05:30"},
+                       {kLocNo, "2"},        {kTideStart, "3"},  {kWeather, "9"},       {kWindDir, "7"},
+                       {kSunRise, "06:11"},  {kSunSet, "19:01"}, {kMoonRise, "never"},  {kMoonSet, "sets"},
+                       {kMoonPhase, "-45"},  {kPrediction, "2"}, {kMajor1, "01:00"},    {kMajor2, "13:00"},
+                       {kMinor1, "07:00"},   {kMinor2, ":"},     {kTargetSpecies, "Bass~CL~Trout"},
+                       {kPressure, "1015 rising fast"}}));
+  const auto before = Disk();
+  ASSERT_TRUE(Open(1));
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  EXPECT_EQ(w->cboLocation->currentText(), "Creek");
+  EXPECT_EQ(w->optTideSt->checkedId(), 3);
+  EXPECT_EQ(w->optWeather->checkedId(), -1) << "a hand-edited 9 selects nothing";
+  EXPECT_EQ(w->optWindDir->checkedId(), 7);
+  EXPECT_EQ(w->optPrediction->checkedId(), 2);
+  EXPECT_EQ(w->txtSunRise->text(), "06:11");
+  EXPECT_EQ(w->txtMoonRise->text(), "never");
+  EXPECT_EQ(w->txtMinor2->text(), ":");
+  EXPECT_EQ(w->txtMoon->text(), "45");
+  EXPECT_FALSE(w->chkMoon->isChecked());
+  EXPECT_EQ(w->txtTarget->toPlainText(), "Bass\nTrout");
+  EXPECT_EQ(w->txtPressure->text(), "1015 rising fast");
+  for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(Rec(f), before[0][f]) << kFieldNames[f];
+  // No location data is asked for when nothing needs calculating.
+  EXPECT_TRUE(TestHost().messages.empty());
+
+  // Clicking the option already selected changes nothing.
+  Click(Option(w->optTideSt, 3));
+  EXPECT_FALSE(w->Changed());
+  Click(w->cmdCancel);
+  EXPECT_TRUE(TestHost().messages.empty());
+  EXPECT_EQ(Disk(), before);
+}
+
+TEST_F(EntryTest, EmptyPhaseAndPeriodsAreCalculatedOnOpeningButNotStored) {
+  SetUpStore(Entry(1, {{kStartDate, "2000-06-21"}, {kEndDate, "2000-06-21"}, {kLocNo, "1"}}));
+  ASSERT_TRUE(Open(1));
+  const DayMoon m = DayMoonPhase(QDate(2000, 6, 21));
+  EXPECT_EQ(w->txtMoon->text(), QString::number(m.percent));
+  EXPECT_EQ(Rec(kMoonPhase), m.moonPhase);
+  EXPECT_EQ(w->txtSunRise->text(), "07:00");
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  Click(w->cmdCancel);
+  EXPECT_TRUE(TestHost().messages.empty());
+  EXPECT_EQ(Disk()[0][kMoonPhase], "");
+  EXPECT_EQ(Disk()[0][kSunRise], "");
+}
+
+TEST_F(EntryTest, SydneyMidwinterSunTimesAndRecalculationOnDateChange) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtStart, "2000-06-21");
+  EXPECT_EQ(w->txtStart->text(), "2000-06-21");
+  EXPECT_EQ(w->txtSunRise->text(), "07:00");
+  EXPECT_EQ(w->txtSunSet->text(), "16:54");
+  EXPECT_EQ(Rec(kSunRise), "07:00");
+  EXPECT_EQ(Rec(kSunSet), "16:54");
+  const DayMoon m = DayMoonPhase(QDate(2000, 6, 21));
+  EXPECT_EQ(Rec(kMoonPhase), m.moonPhase);
+  EXPECT_EQ(Rec(kPrediction), QString::number(m.prediction));
+  Click(w->cmdOK);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kSunRise], "07:00");
+  EXPECT_EQ(Disk()[0][kSunSet], "16:54");
+  EXPECT_EQ(Disk()[0][kStartDate], "2000-06-21");
+  EXPECT_EQ(Disk()[0][kEndDate], Today()) << "an earlier start leaves the end date alone";
+}
+
+TEST_F(EntryTest, LocationWithoutLongitudeGivesTheMissingDataMessage) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtStart, "2000-06-21");
+  const QString sunRise = w->txtSunRise->text(), major = w->txtMajor1->text();
+  TestHost().messages.clear();
+
+  w->cboLocation->setFocus();
+  w->cboLocation->setCurrentIndex(1);
+  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  ASSERT_EQ(TestHost().CountTitled("Location Data Missing"), 1);
+  const MessageCall& msg = TestHost().messages[0];
+  EXPECT_EQ(msg.text,
+            "Required information for the location is missing:\r\nto calculate sun/moon times, you need to fill in "
+            "the\r\nlatitude, longitude and GMT difference");
+  EXPECT_EQ(msg.icon, MsgIcon::Information);
+  EXPECT_EQ(Rec(kLocNo), "2");
+  EXPECT_EQ(w->txtSunRise->text(), sunRise);
+  EXPECT_EQ(w->txtMajor1->text(), major);
+  EXPECT_TRUE(w->Changed());
+
+  // Changing the date there: the phase moves on, the times stay.
+  TestHost().messages.clear();
+  TypeAndLeave(w->txtStart, "2000-07-05");
+  EXPECT_EQ(TestHost().CountTitled("Location Data Missing"), 1);
+  EXPECT_EQ(Rec(kMoonPhase), DayMoonPhase(QDate(2000, 7, 5)).moonPhase);
+  EXPECT_EQ(w->txtSunRise->text(), sunRise);
+  EXPECT_EQ(Rec(kSunRise), sunRise);
+}
+
+TEST_F(EntryTest, CoordinatesThatAreNotNumbersAreReportedAndTheEditorStaysUsable) {
+  SetUpStore({}, Location(1, "Bad", "abc", "151", "10", "0"));
+  ASSERT_TRUE(Open(0));
+  ASSERT_GE(TestHost().CountTitled("Nembo Error"), 1);
+  EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.DoRiseSet"));
+  TypeAndLeave(w->txtAirTemp, "20");
+  Click(w->cmdOK);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kAirTemp], "20");
+}
+
+TEST_F(EntryTest, LocationNotInTheListBeepsAndHoldsTheFocus) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  w->cboLocation->setFocus();
+  w->cboLocation->lineEdit()->selectAll();
+  QTest::keyClicks(w->cboLocation, "Nowhere");
+  const int beeps = TestHost().beeps;
+  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  EXPECT_EQ(TestHost().beeps, beeps + 1);
+  EXPECT_EQ(QApplication::focusWidget(), w->cboLocation);
+  Click(w->cmdCancel);
+  EXPECT_TRUE(w->isVisible()) << "Close does nothing while the location box fails";
+  EXPECT_EQ(Rec(kLocNo), "1");
+
+  // A name typed in another case is that location.
+  w->cboLocation->lineEdit()->selectAll();
+  QTest::keyClicks(w->cboLocation, "creek");
+  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), w->cboLocation);
+  EXPECT_EQ(w->cboLocation->currentText(), "Creek");
+  EXPECT_EQ(Rec(kLocNo), "2");
+}
+
+TEST_F(EntryTest, EntryWhoseLocationIsGoneOpensWithNoneSelected) {
+  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "7"}, {kMoonPhase, "20"},
+                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}}));
+  ASSERT_TRUE(Open(1));
+  EXPECT_EQ(TestHost().CountTitled("Location Not Found"), 1);
+  EXPECT_EQ(w->cboLocation->currentIndex(), -1);
+  EXPECT_EQ(Rec(kLocNo), "7");
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  // The box cannot be left empty; choosing one stores it and calculates for it.
+  w->cboLocation->setFocus();
+  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->cboLocation);
+  QTest::keyClicks(w->cboLocation, "Sydney");
+  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  EXPECT_EQ(Rec(kLocNo), "1");
+  EXPECT_EQ(w->txtSunRise->text(), DayRiseSet("-33.87", "151.21", "10", "0", QDate(2004, 3, 5)).sunRise);
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+}
+
+TEST_F(EntryTest, WaningMoonOf45PercentReopensUnticked) {
+  // A day whose moon is 45 % lit and waning.
+  QDate day(2000, 1, 1);
+  for (; day.year() < 2003; day = day.addDays(1)) {
+    const DayMoon m = DayMoonPhase(day);
+    if (m.percent == 45 && !m.waxing) break;
+  }
+  ASSERT_LT(day.year(), 2003);
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtStart, day.toString("yyyy-MM-dd"));
+  EXPECT_EQ(w->txtMoon->text(), "45");
+  EXPECT_FALSE(w->chkMoon->isChecked());
+  EXPECT_EQ(Rec(kMoonPhase), "-45");
+  Click(w->cmdOK);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kMoonPhase], "-45");
+  Click(w->cmdCancel);
+
+  ASSERT_TRUE(Open(1));
+  EXPECT_EQ(w->txtMoon->text(), "45");
+  EXPECT_FALSE(w->chkMoon->isChecked());
+  EXPECT_EQ(Rec(kMoonPhase), "-45");
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+}
+
+TEST_F(EntryTest, WeatherTabFocusesTheLastWeatherChoice) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  ShowTab(1);
+  EXPECT_FALSE(w->lblNote->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), Option(w->optWeather, 0));
+  Click(Option(w->optWeather, 3));
+  EXPECT_EQ(Rec(kWeather), "3");
+  ShowTab(2);
+  EXPECT_EQ(QApplication::focusWidget(), w->txtTarget);
+  ShowTab(3);
+  EXPECT_EQ(QApplication::focusWidget(), w->cmdCancel);
+  ShowTab(0);
+  EXPECT_TRUE(w->lblNote->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), w->txtStart);
+  ShowTab(1);
+  EXPECT_EQ(QApplication::focusWidget(), Option(w->optWeather, 3));
+  EXPECT_EQ(w->LastWeather(), 3);
+}
+
+TEST_F(EntryTest, DateBoxCases) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  struct Case {
+    const char* box;  // "s" start, "e" end
+    const char* typed;
+    const char* start;  // expected box texts after leaving
+    const char* end;
+    bool held;
+  };
+  const Case cases[] = {
+      {"s", "2004-3-5", "2004-03-05", nullptr, false},
+      {"s", "2004-02-30", "2004-02-30", nullptr, true},
+      {"s", "2004-03-01", "2004-03-01", nullptr, false},
+      {"e", "2004-03-05", "2004-03-01", "2004-03-05", false},
+      {"s", "2004-03-10", "2004-03-10", "2004-03-10", false},
+      {"s", "2004-03-05", "2004-03-05", "2004-03-10", false},
+      {"e", "2004-03-01", "2004-03-05", "2004-03-05", false},
+      {"e", "2004.3.9", "2004-03-05", "2004-03-09", false},
+      {"s", "2004a-03/-0x6", "2004-03-06", "2004-03-09", false},  // letters and "/" never reach the box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QLineEdit* box = *c.box == 's' ? w->txtStart : w->txtEnd;
+    const QString before = *c.box == 's' ? Rec(kStartDate) : Rec(kEndDate);
+    const int beeps = TestHost().beeps;
+    TypeAndLeave(box, c.typed);
+    EXPECT_EQ(w->txtStart->text(), c.start);
+    if (c.end) EXPECT_EQ(w->txtEnd->text(), c.end);
+    if (c.held) {
+      EXPECT_EQ(QApplication::focusWidget(), box);
+      EXPECT_EQ(box->palette().color(QPalette::Base), kOrange);
+      EXPECT_EQ(TestHost().beeps, beeps + 1);
+      EXPECT_EQ(*c.box == 's' ? Rec(kStartDate) : Rec(kEndDate), before);
+    } else {
+      EXPECT_NE(QApplication::focusWidget(), box);
+      EXPECT_NE(box->palette().color(QPalette::Base), kOrange);
+      EXPECT_EQ(Rec(kStartDate), w->txtStart->text());
+      EXPECT_EQ(Rec(kEndDate), w->txtEnd->text());
+    }
+  }
+  // A pasted text goes past the filter and is checked on leaving like a typed one.
+  w->txtEnd->setFocus();
+  w->txtEnd->setText("5th March");
+  QTest::keyClick(w->txtEnd, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->txtEnd);
+  EXPECT_EQ(Rec(kEndDate), "2004-03-09");
+}
+
+TEST_F(EntryTest, TimeBoxCases) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  struct Case {
+    const char* typed;
+    const char* shown;
+    bool held;
+  };
+  const Case cases[] = {
+      {"630", "630", true},     {"0630", "06:30", false}, {"6:5", "06:05", false},  {"24:00", "24:00", true},
+      {"12:60", "12:60", true}, {"23:59", "23:59", false}, {":", ":", false},        {"", "", false},
+      {"ab7:1x5", "07:15", false},  // letters never reach a time box
+  };
+  for (QLineEdit* box : {w->txtTStart, w->txtTideLow, w->txtMoonSet}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(box->objectName().toStdString() + " " + c.typed);
+      const int beeps = TestHost().beeps;
+      const QString field = box == w->txtTStart ? Rec(kStartTime) : box == w->txtTideLow ? Rec(kLowTide) : Rec(kMoonSet);
+      TypeAndLeave(box, c.typed);
+      EXPECT_EQ(box->text(), c.shown);
+      const QString now = box == w->txtTStart ? Rec(kStartTime) : box == w->txtTideLow ? Rec(kLowTide) : Rec(kMoonSet);
+      EXPECT_EQ(QApplication::focusWidget() == box, c.held);
+      EXPECT_EQ(box->palette().color(QPalette::Base) == kOrange, c.held);
+      EXPECT_EQ(TestHost().beeps, beeps + (c.held ? 1 : 0));
+      EXPECT_EQ(now, c.held ? field : QString::fromLatin1(c.shown));
+    }
+  }
+  EXPECT_TRUE(TestHost().messages.empty());
+  // The words the calculation writes pass unchanged.
+  for (const char* word : {"never", "rises", "sets"}) {
+    w->txtSunRise->setFocus();
+    w->txtSunRise->setText(word);
+    QTest::keyClick(w->txtSunRise, Qt::Key_Tab);
+    EXPECT_EQ(Rec(kSunRise), word);
+  }
+}
+
+TEST_F(EntryTest, TimeWithAnEmptyPartIsAReportedFailureAndHoldsEverything) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtAirTemp, "9");  // Save enabled
+  TypeAndLeave(w->txtTEnd, "12:");
+  EXPECT_EQ(QApplication::focusWidget(), w->txtTEnd);
+  EXPECT_EQ(w->txtTEnd->palette().color(QPalette::Base), kOrange);
+  ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
+  EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.CheckTimeFormat"));
+  EXPECT_TRUE(dir.Read("Nembo.log").contains("CheckTimeFormat"));
+  EXPECT_EQ(Rec(kEndTime), "12:00");
+
+  // While the box fails, no button, tab or option does anything.
+  TestHost().messages.clear();
+  Click(Option(w->optAction, 1));
+  EXPECT_EQ(Rec(kFishAction), "");
+  ShowTab(1);
+  EXPECT_EQ(w->sstEntry->currentIndex(), 0);
+  Click(w->cmdOK);
+  Click(w->cmdCancel);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), w->txtTEnd);
+  EXPECT_TRUE(Disk().empty());
+
+  // Fixed, the box lets go and the normal colour returns.
+  w->txtTEnd->setText("1230");
+  Click(w->cmdOK);
+  EXPECT_EQ(w->txtTEnd->text(), "12:30");
+  EXPECT_NE(w->txtTEnd->palette().color(QPalette::Base), kOrange);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kEndTime], "12:30");
+}
+
+TEST_F(EntryTest, DateStepLabels) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtStart, "2004-03-05");
+  TypeAndLeave(w->txtEnd, "2004-03-05");
+  w->txtTideHighHt->setFocus();
+  struct Case {
+    QWidget* label;
+    const char* start;
+    const char* end;
+  };
+  const Case cases[] = {
+      {w->lblStPlus, "2004-03-06", "2004-03-06"},   // carries the end date along
+      {w->lblEndMinus, "2004-03-06", "2004-03-06"},  // cannot go below the start
+      {w->lblEndPlus, "2004-03-06", "2004-03-07"},
+      {w->lblStMinus, "2004-03-05", "2004-03-07"},
+      {w->lblStMinus, "2004-03-04", "2004-03-07"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label->objectName().toStdString());
+    ClickLabel(c.label);
+    EXPECT_EQ(w->txtStart->text(), c.start);
+    EXPECT_EQ(w->txtEnd->text(), c.end);
+    EXPECT_EQ(Rec(kStartDate), c.start);
+    EXPECT_EQ(Rec(kEndDate), c.end);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtTideHighHt) << "a label takes no focus";
+  }
+  EXPECT_EQ(Rec(kMoonPhase), DayMoonPhase(QDate(2004, 3, 4)).moonPhase) << "a stepped start recalculates";
+
+  // A box that holds no date: the step is a reported failure and leaves the box alone.
+  w->txtStart->setFocus();
+  w->txtStart->setText("2004-02-30");
+  ClickLabel(w->lblStPlus);
+  ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
+  EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.lblStPlus_Click"));
+  EXPECT_EQ(w->txtStart->text(), "2004-02-30");
+}
+
+TEST_F(EntryTest, CommentBoxesStoreLineBreaksEncoded) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  ShowTab(2);
+  QTest::keyClicks(w->txtTarget, "x");  // the change flag is set at once, before leaving
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+  EXPECT_EQ(Rec(kTargetSpecies), "");
+  ShowTab(1);
+  w->txtObbos->setFocus();
+  QTest::keyClicks(w->txtObbos, "a");
+  QTest::keyClick(w->txtObbos, Qt::Key_Return);
+  QTest::keyClicks(w->txtObbos, "b");
+  QTest::keyClick(w->txtObbos, Qt::Key_Tab);
+  EXPECT_EQ(Rec(kObbos), "a~CL~b");
+  EXPECT_EQ(Rec(kTargetSpecies), "x");
+  // Typing stops at the limit, a line break counting as two characters.
+  w->txtObbos->setFocus();
+  w->txtObbos->clear();
+  QTest::keyClicks(w->txtObbos, QString(499, QLatin1Char('y')));
+  QTest::keyClick(w->txtObbos, Qt::Key_Return);
+  EXPECT_EQ(w->txtObbos->toPlainText(), QString(499, QLatin1Char('y')));
+  QTest::keyClicks(w->txtObbos, "zz");
+  EXPECT_EQ(w->txtObbos->toPlainText(), QString(499, QLatin1Char('y')) + "z");
+  Click(w->cmdOK);
+  EXPECT_EQ(Disk()[0][kObbos].size(), 500);
+  EXPECT_EQ(Disk()[0][kTargetSpecies], "x");
+}
+
+// ---- pick lists
+
+class PickListTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    SetUpStore();
+    dir.Write("Species.txt", "Trout\r\n\r\nBass\r\nbream");
+    QFile::remove(dir.File("Methods.txt"));
+    ASSERT_TRUE(Open(0));
+    ShowTab(2);
+  }
+  QStringList Items() const {
+    QStringList s;
+    for (int i = 0; i < w->lstList->count(); ++i) s << w->lstList->item(i)->text();
+    return s;
+  }
+  void Choose(const QStringList& items) {
+    for (const QString& t : items) {
+      const auto found = w->lstList->findItems(t, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      QTest::mouseClick(w->lstList->viewport(), Qt::LeftButton, {}, w->lstList->visualItemRect(found[0]).center());
+    }
+  }
+  // The list closes when anything else takes the focus; here a click into another box.
+  void LeaveList() { QTest::mouseClick(w->txtMethods->viewport(), Qt::LeftButton); }
+};
+
+TEST_F(PickListTest, ListIsReadSortedAndAppendsChosenItems) {
+  ClickLabel(w->lblDDTarget);
+  ASSERT_TRUE(w->lstList->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), w->lstList);
+  EXPECT_EQ(w->PickTarget(), "Targets");
+  EXPECT_EQ(Items(), (QStringList{"Bass", "bream", "Trout"}));
+  EXPECT_EQ(w->lstList->currentRow(), 0);
+  // Just below its label.
+  const QPoint below = w->lblDDTarget->mapTo(w->lstList->parentWidget(), QPoint(0, w->lblDDTarget->height()));
+  EXPECT_NEAR(w->lstList->y(), below.y() + 3, 1);
+
+  Choose({"Trout", "Bass"});
+  LeaveList();
+  EXPECT_FALSE(w->lstList->isVisible());
+  EXPECT_EQ(w->txtTarget->toPlainText(), "Bass\nTrout");
+  EXPECT_EQ(Rec(kTargetSpecies), "Bass~CL~Trout");
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+  Click(w->cmdOK);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kTargetSpecies], "Bass~CL~Trout");
+
+  w->txtCaught->setFocus();
+  QTest::keyClicks(w->txtCaught, "Carp");  // Save enabled again
+  ClickLabel(w->lblDDTarget);
+  Choose({"Bass", "Trout"});
+  Click(w->cmdOK);  // Save takes the focus: the items go in and are saved at once
+  EXPECT_EQ(w->txtTarget->toPlainText(), "Bass\nTrout\nBass\nTrout");
+  EXPECT_EQ(Disk()[0][kTargetSpecies], "Bass~CL~Trout~CL~Bass~CL~Trout");
+}
+
+TEST_F(PickListTest, TextEndingInALineBreakGetsNoEmptyLine) {
+  w->txtBait->setFocus();
+  w->txtBait->setPlainText("Worm\n");
+  dir.Write("Bait.txt", "Prawn\r\nSquid\r\n");
+  ClickLabel(w->lblDDBait);
+  EXPECT_EQ(w->PickTarget(), "Bait");
+  Choose({"Squid"});
+  w->txtMethods->setFocus();
+  EXPECT_EQ(w->txtBait->toPlainText(), "Worm\nSquid");
+  EXPECT_EQ(Rec(kBaitUsed), "Worm~CL~Squid");
+}
+
+TEST_F(PickListTest, OpeningAndClosingWithoutChoosingChangesNothing) {
+  // Start from a clean window: the tab switch moved nothing into the record.
+  ASSERT_FALSE(w->Changed());
+  ClickLabel(w->lblDDCaught);
+  ASSERT_TRUE(w->lstList->isVisible());
+  EXPECT_EQ(Items(), (QStringList{"Bass", "bream", "Trout"})) << "one species file serves both boxes";
+  // The list of a right-hand frame ends just inside that frame's left edge.
+  EXPECT_LE(w->lstList->geometry().right(), w->txtCaught->parentWidget()->x() + 8);
+  w->txtTarget->setFocus();
+  EXPECT_FALSE(w->lstList->isVisible());
+  EXPECT_EQ(w->txtCaught->toPlainText(), "");
+  EXPECT_FALSE(w->Changed());
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+}
+
+TEST_F(PickListTest, AnotherLabelRefillsWithoutAppending) {
+  ClickLabel(w->lblDDTarget);
+  Choose({"Bass"});
+  dir.Write("Bait.txt", "Prawn");
+  ClickLabel(w->lblDDBait);
+  EXPECT_EQ(Items(), QStringList{"Prawn"});
+  EXPECT_EQ(w->txtTarget->toPlainText(), "");
+  Choose({"Prawn"});
+  LeaveList();
+  EXPECT_EQ(w->txtBait->toPlainText(), "Prawn");
+  EXPECT_EQ(w->txtTarget->toPlainText(), "");
+}
+
+TEST_F(PickListTest, MissingOrEmptyFileShowsNothing) {
+  ClickLabel(w->lblDDMethods);
+  EXPECT_FALSE(w->lstList->isVisible());
+  dir.Write("Bait.txt", "\r\n\r\n");
+  ClickLabel(w->lblDDBait);
+  EXPECT_FALSE(w->lstList->isVisible());
+  EXPECT_TRUE(TestHost().messages.empty());
+}
+
+TEST_F(PickListTest, EditLabelsOpenTheirFile) {
+  const std::pair<QWidget*, const char*> cases[] = {{w->lblEditTargets, "Species.txt"},
+                                                    {w->lblEditCaught, "Species.txt"},
+                                                    {w->lblEditBait, "Bait.txt"},
+                                                    {w->lblEditMethods, "Methods.txt"}};
+  for (const auto& [label, file] : cases) {
+    TestHost().edited.clear();
+    ClickLabel(label);
+    EXPECT_EQ(TestHost().edited, QStringList{dir.File(file)}) << file;
+  }
+  EXPECT_TRUE(TestHost().messages.empty());
+}

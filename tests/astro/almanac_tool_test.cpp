@@ -146,6 +146,16 @@ TEST(AlmanacTool, Location) {
   r = Almanac({"--location", "Thames", "--from", "2000-06-21", "--format", "table"}, exe);
   EXPECT_TRUE(r.out.contains("2000-06-21  04:43")) << r.out.toStdString();
 
+  // A damaged file: one line, the store's own report goes to the error log.
+  const QByteArray good = dir.Read("location.xml");
+  dir.Write("location.xml", "<data><location>");
+  r = Almanac({"--location", "1", "--from", "2000-06-21"}, exe);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("location.xml")) << r.err.toStdString();
+  dir.Write("location.xml", good);
+
   struct Bad {
     const char* key;
     const char* named;

@@ -171,6 +171,15 @@ dlgLocMaint::dlgLocMaint(QWidget* parent) : QDialog(parent) {
   connect(sstLocs, &QTabWidget::currentChanged, this, [this] { sstLocs_Click(); });
   connect(accessGroup_, &QButtonGroup::idClicked, this, [this](int id) { optAccess_Click(id); });
   connect(chkDST, &QCheckBox::clicked, this, [this] { chkDST_Click(); });
+
+  // The text is committed when the box is left, but Save lights up at the first keystroke:
+  // a disabled Save takes no click, so it could never be the way out of the box.
+  for (QLineEdit* b : {txtLocName, txtLatt, txtLong, txtGMT})
+    connect(b, &QLineEdit::textEdited, this, [this] { SetChanged(true); });
+  for (QPlainTextEdit* b : {txtDescription, txtDirections})
+    connect(b, &QPlainTextEdit::textChanged, this, [this] {
+      if (!loading_) SetChanged(true);
+    });
 }
 
 void dlgLocMaint::SetChanged(bool on) {

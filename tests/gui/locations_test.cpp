@@ -136,8 +136,11 @@ TEST_F(Locations, NewLocationDefaultsAndSaveTwiceStoresOneRecord) {
   TypeAndLeave(d->txtLocName, "", d->txtLatt);
   EXPECT_FALSE(d->cmdOK->isEnabled());
 
-  TypeAndLeave(d->txtLocName, "Rock ledge", d->txtLatt);
+  // Save lights up while typing, and clicking it commits the box first.
+  d->txtLocName->setFocus();
+  QTest::keyClicks(d->txtLocName, "Rock ledge");
   EXPECT_TRUE(d->cmdOK->isEnabled());
+  EXPECT_EQ(d->Record().Field(loc::kLocName), "");
   QTest::mouseClick(d->cmdOK, Qt::LeftButton);
   EXPECT_FALSE(d->cmdOK->isEnabled());
   EXPECT_TRUE(d->isVisible());  // Save keeps the dialog open

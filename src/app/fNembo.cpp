@@ -15,6 +15,7 @@
 #include "common/mMain.h"
 #include "entries/EntryLayout.h"
 #include "entries/cDescs.h"
+#include "entries/fEntry.h"
 #include "fSplash.h"
 #include "locations/fLocs.h"
 #include "reports/fRptLog.h"
@@ -342,7 +343,8 @@ void fNembo::Add() {
   Trap(kModule, "Add", [&] {
     SetControls(false);
     const ControlsBack back(this);
-    // entry editor: SetData(0, false)
+    fEntry editor(this);
+    editor.SetData(0, false);
     LoadEntryList();
   });
 }
@@ -352,8 +354,9 @@ void fNembo::Edit() {
     SetControls(false);
     const ControlsBack back(this);
     if (lvwEntry->selectedItems().isEmpty()) return;
-    [[maybe_unused]] const int16_t n = SelectedEntryNo();
-    // entry editor: SetData(n, false)
+    const int16_t n = SelectedEntryNo();
+    fEntry editor(this);
+    editor.SetData(n, false);
     LoadEntryList();
   });
 }
@@ -363,8 +366,9 @@ void fNembo::Delete() {
     SetControls(false);
     const ControlsBack back(this);
     if (lvwEntry->selectedItems().isEmpty()) return;
-    [[maybe_unused]] const int16_t n = SelectedEntryNo();
-    // entry editor: SetData(n, true)
+    const int16_t n = SelectedEntryNo();
+    fEntry editor(this);
+    editor.SetData(n, true);
     LoadEntryList();
   });
 }

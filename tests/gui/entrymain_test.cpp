@@ -1,0 +1,119 @@
+// Add, Edit and Delete of the main window, end to end through the entry editor.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+#include "ScriptedHost.h"
+#include "TestDir.h"
+#include "app/fNembo.h"
+#include "entries/EntryLayout.h"
+#include "entries/fEntry.h"
+
+namespace {
+
+QByteArray Locations() {
+  return "<data><location><LocNo>1</LocNo><LocName>Harbour</LocName><LocDirections></LocDirections>"
+         "<LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>-33.87</LocLatt><LocLong>151.21</LocLong>"
+         "<LocGMT>10</LocGMT><LocDST>0</LocDST><LocPicture></LocPicture></location></data>";
+}
+
+class EntryMainTest : public ::testing::Test {
+ protected:
+  TestDir dir;
+  std::unique_ptr<fNembo> window;
+  bool editorSeen = false;
+
+  void Open(const QByteArray& locations) {
+    dir.CopyData();
+    dir.Write("location.xml", locations);
+    ASSERT_EQ(dir.InitStore(), 0);
+    window = std::make_unique<fNembo>();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  // Runs action on the editor once its modal loop shows it.
+  void WhenEditorOpens(std::function<void(fEntry*)> action) {
+    auto* poll = new QTimer(window.get());
+    QObject::connect(poll, &QTimer::timeout, [this, poll, action] {
+      auto* e = qobject_cast<fEntry*>(QApplication::activeModalWidget());
+      if (!e || !e->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      editorSeen = true;
+      action(e);
+    });
+    poll->start(10);
+  }
+
+  static void TypeAndLeave(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+  }
+
+  int Rows() const { return window->lvwEntry->topLevelItemCount(); }
+  void SelectRow(int r) {
+    QTreeWidgetItem* item = window->lvwEntry->topLevelItem(r);
+    window->lvwEntry->setCurrentItem(item);
+    item->setSelected(true);
+  }
+};
+
+}  // namespace
+
+TEST_F(EntryMainTest, AddWithoutLocationsShowsTheMessageOnly) {
+  Open("<data></data>");
+  window->Add();
+  EXPECT_EQ(TestHost().CountTitled("No Locations Entered!"), 1);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(window->lvwEntry->isEnabled());
+}
+
+TEST_F(EntryMainTest, AddEditDeleteRoundTrip) {
+  Open(Locations());
+  WhenEditorOpens([this](fEntry* e) {
+    EXPECT_FALSE(window->lvwEntry->isEnabled()) << "the list is greyed while the editor is open";
+    TypeAndLeave(e->txtStart, "2000-06-21");
+    TestHost().answers.push_back(MsgResult::Yes);
+    QTest::mouseClick(e->cmdCancel, Qt::LeftButton);
+  });
+  window->Add();
+  ASSERT_TRUE(editorSeen);
+  EXPECT_EQ(TestHost().CountTitled("Save Changes"), 1);
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_TRUE(window->lvwEntry->isEnabled());
+  EXPECT_TRUE(dir.Read("nembo.xml").contains("<SunRise>07:00</SunRise>"));
+
+  editorSeen = false;
+  window->activateWindow();
+  SelectRow(0);
+  WhenEditorOpens([](fEntry* e) {
+    EXPECT_EQ(e->txtStart->text(), "2000-06-21");
+    EXPECT_FALSE(e->cmdOK->isEnabled());
+    TypeAndLeave(e->txtAirTemp, "14");
+    QTest::mouseClick(e->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(e->cmdCancel, Qt::LeftButton);
+  });
+  window->Edit();
+  ASSERT_TRUE(editorSeen);
+  EXPECT_TRUE(dir.Read("nembo.xml").contains("<AirTemp>14</AirTemp>"));
+  ASSERT_EQ(Rows(), 1);
+
+  window->activateWindow();
+  SelectRow(0);
+  TestHost().answers.push_back(MsgResult::Yes);
+  window->Delete();
+  EXPECT_EQ(TestHost().CountTitled("Delete Record?"), 1);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_FALSE(dir.Read("nembo.xml").contains("<nembo>"));
+}

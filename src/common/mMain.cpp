@@ -115,6 +115,17 @@ QString CrLfToCL(const QString& text) {
   return CrLfToCL(t);
 }
 
+QString BoxTextToStored(const QString& box) {
+  QString t = box;
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return CrLfToCL(t);
+}
+
+QString StoredToBoxText(const QString& stored) {
+  QString t = CLToCrLf(stored);
+  return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 bool CompMe(const QString& a, const QString& b, bool descending) {
   // QString::compare without a locale compares UTF-16 code units.
   const int c = QString::compare(a, b, Qt::CaseSensitive);

@@ -202,3 +202,9 @@ TEST(Descriptions, CodesAndMoonPhase) {
   EXPECT_EQ(cDescs::ForField("WindDir"), &cDescs::WindDirDesc);
   EXPECT_EQ(cDescs::ForField("StartDate"), nullptr);
 }
+
+TEST(LineBreaks, BoxAndStoredForms) {
+  EXPECT_EQ(BoxTextToStored(QStringLiteral("a\nb\nc")), QStringLiteral("a~CL~b~CL~c"));
+  EXPECT_EQ(StoredToBoxText(QStringLiteral("a~CL~b~CL~c")), QStringLiteral("a\nb\nc"));
+  EXPECT_EQ(StoredToBoxText(BoxTextToStored(QStringLiteral("one\n\ntwo"))), QStringLiteral("one\n\ntwo"));
+}

@@ -46,6 +46,11 @@ class EntryMainTest : public ::testing::Test {
     QObject::connect(poll, &QTimer::timeout, [this, poll, action] {
       auto* e = qobject_cast<fEntry*>(QApplication::activeModalWidget());
       if (!e || !e->isVisible()) return;
+      // Focus and the leave checks work only once the editor is the active window.
+      if (!e->isActiveWindow()) {
+        e->activateWindow();
+        return;
+      }
       poll->stop();
       poll->deleteLater();
       editorSeen = true;

@@ -1,6 +1,7 @@
 #include "dlgLocMaint.h"
 
 #include <QButtonGroup>
+#include <algorithm>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -271,6 +272,7 @@ void dlgLocMaint::chkDST_Click() {
 }
 
 void dlgLocMaint::ClearControls() {
+  txtLocName->setMaxLength(50);
   for (QLineEdit* b : {txtLocName, txtLatt, txtLong, txtGMT}) b->clear();
   txtDescription->clear();
   txtDirections->clear();
@@ -280,7 +282,10 @@ void dlgLocMaint::ClearControls() {
 }
 
 void dlgLocMaint::FillControls() {
-  txtLocName->setText(record_.Field(loc::kLocName));
+  // The limit is for typing; a longer stored name must not be cut short just by opening it.
+  const QString name = record_.Field(loc::kLocName);
+  txtLocName->setMaxLength(std::max(50, static_cast<int>(name.size())));
+  txtLocName->setText(name);
   txtDescription->setPlainText(StoredToBox(record_.Field(loc::kLocDescription)));
   txtDirections->setPlainText(StoredToBox(record_.Field(loc::kLocDirections)));
   txtLatt->setText(record_.Field(loc::kLocLatt));

@@ -343,6 +343,20 @@ TEST_F(Locations, DeleteAsksWithCancelAsDefault) {
   }
 }
 
+TEST_F(Locations, LongStoredNameSurvivesOpeningAndLeaving) {
+  const QString longName(64, QLatin1Char('n'));
+  Store({Loc("1", longName)});
+  auto d = Open(1);
+  EXPECT_EQ(d->txtLocName->text(), longName);
+  TypeAndLeave(d->txtLocName, "", d->txtLatt);
+  EXPECT_FALSE(d->Changed());
+  EXPECT_EQ(d->Record().Field(loc::kLocName), longName);
+  auto fresh = Open(0);
+  fresh->txtLocName->setFocus();
+  QTest::keyClicks(fresh->txtLocName, QString(60, QLatin1Char('x')));
+  EXPECT_EQ(fresh->txtLocName->text().size(), 50);
+}
+
 TEST_F(Locations, UnknownNumberOpensNothing) {
   Store({Loc("1", "Only")});
   dlgLocMaint d;

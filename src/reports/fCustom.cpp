@@ -139,6 +139,12 @@ fCustom::fCustom(QWidget* owner) : QDialog(owner) {
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
 }
 
+fCustom::~fCustom() {
+  // The controls outlive this object's own members; hiding and deleting them must not
+  // run the handlers (a box losing the focus would pick a report, for one).
+  for (QObject* c : findChildren<QObject*>()) c->disconnect(this);
+}
+
 void fCustom::Form_Load() {
   Trap("fCustom", "Form_Load", [&] {
     fields_.clear();

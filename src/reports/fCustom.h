@@ -21,6 +21,7 @@ class fCustom : public QDialog {
   Q_OBJECT
  public:
   explicit fCustom(QWidget* owner);
+  ~fCustom() override;
 
   // Fills the list and shows the first component; exec() follows.
   void Form_Load();

@@ -208,6 +208,12 @@ fRptLog::fRptLog(QWidget* owner) : QDialog(owner) {
   connect(cmdCustom, &QPushButton::clicked, this, [this] { cmdCustom_Click(); });
 }
 
+fRptLog::~fRptLog() {
+  // The controls outlive this object's own members; hiding and deleting them must not
+  // run the handlers (a box losing the focus would pick a report, for one).
+  for (QObject* c : findChildren<QObject*>()) c->disconnect(this);
+}
+
 void fRptLog::Run(QWidget* owner) {
   fRptLog w(owner);
   w.Form_Load();
@@ -471,9 +477,10 @@ void fRptLog::cmdPreview_Click() {
 
 void fRptLog::cmdClose_Click() {
   Trap("fRptLog", "cmdClose_Click", [&] {
+    // Hiding moves the focus out of the boxes, which may still run their handlers.
+    done(QDialog::Accepted);
     fields_.clear();
     saved_.clear();
-    done(QDialog::Accepted);
   });
 }
 

@@ -20,6 +20,7 @@ class fRptLog : public QDialog {
   Q_OBJECT
  public:
   explicit fRptLog(QWidget* owner);
+  ~fRptLog() override;
 
   // Fills the lists; exec() follows.
   void Form_Load();

@@ -1,4 +1,5 @@
 // The customisation dialog: what it writes into field.xml, and when.
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +214,22 @@ TEST_F(CustomTest, FailedStoreKeepsTheWindowOpen) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_EQ(dir.Read(QStringLiteral("field.xml")), original);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CustomTest, TabGoesThroughTheListTheFourBoxesAndOK) {
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  w->lstField->setFocus();
+  QStringList got;
+  for (int i = 0; i < 7; ++i) {
+    got << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(got, (QStringList{"lstField", "txtDesc", "txtLabel", "txtWidth", "txtFont", "cmdOK", "lstField"}));
 }
 
 }  // namespace

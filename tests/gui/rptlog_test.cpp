@@ -531,6 +531,27 @@ TEST_F(RptLogTest, TypingIntoTheSavedBoxClearsTheChoice) {
   EXPECT_EQ(Texts(w->lstRpt), (QStringList{"Tide at End", "Start Date", "Tide at Start"}));
 }
 
+TEST_F(RptLogTest, TypingOverAChosenReportKeepsWhatIsTyped) {
+  Open(kTwoReports);
+  ChooseSaved("Tides");
+  QLineEdit* edit = w->cboSaved->lineEdit();
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "Cat");
+  EXPECT_EQ(w->cboSaved->currentIndex(), -1);
+  EXPECT_TRUE(edit->text().startsWith("Cat")) << edit->text().toStdString();
+  EXPECT_EQ(edit->text().left(edit->cursorPosition()), "Cat");
+  // Closing with a report's name typed in the box reports nothing and does not crash.
+  QTest::keyClicks(edit, "ch");
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(TestHost().messages.empty());
+  w.reset();
+}
+
 TEST_F(RptLogTest, CustomiseReloadsTheLists) {
   Open(kTwoReports);
   Click(w->chkSaved);

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "common/Host.h"
+#include "common/Twips.h"
 #include "common/mErrors.h"
 #include "reports/ReportLayouts.h"
 #include "store/cSQL.h"
@@ -21,11 +22,6 @@ QFont WindowFont() {
   f.setPointSize(8);
   f.setStretch(95);  // the widest captions just fit their labels
   return f;
-}
-
-// Window geometry is kept in twips, as the layouts are drawn; 15 twips make a pixel.
-QRect Tw(int left, int top, int width, int height) {
-  return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect where) {
@@ -78,7 +74,7 @@ fCustom::fCustom(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("fCustom"));
   setWindowTitle(QStringLiteral("Customise Report Components"));
   setModal(true);
-  setFixedSize(7170 / 15, 2715 / 15);
+  setFixedSize(Tw(7170), Tw(2715));
   setFont(WindowFont());
 
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Select a component:"), Tw(45, 0, 1545, 195));

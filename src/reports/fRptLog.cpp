@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "common/Host.h"
+#include "common/Twips.h"
 #include "common/mErrors.h"
 #include "locations/LocationLayout.h"
 #include "reports/ReportLayouts.h"
@@ -32,11 +33,6 @@ QFont WindowFont() {
   f.setPointSize(8);
   f.setStretch(95);  // the widest captions just fit their labels
   return f;
-}
-
-// Window geometry is kept in twips, as the layouts are drawn; 15 twips make a pixel.
-QRect Tw(int left, int top, int width, int height) {
-  return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
 template <class W>
@@ -118,7 +114,7 @@ fRptLog::fRptLog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("fRptLog"));
   setWindowTitle(QStringLiteral("Log Reporting"));
   setModal(true);
-  setFixedSize(5550 / 15, 3090 / 15);
+  setFixedSize(Tw(5550), Tw(3090));
   setFont(WindowFont());
 
   // Controls are made in tab order: the focus chain follows creation, which keeps the
@@ -126,7 +122,7 @@ fRptLog::fRptLog(QWidget* owner) : QDialog(owner) {
   // What the saving panel covers sits on one page, so that while the panel is open the
   // covered controls cannot take the focus or change the lists unseen.
   page_ = new QWidget(this);
-  page_->setGeometry(0, 0, width(), 2625 / 15);
+  page_->setGeometry(0, 0, width(), Tw(2625));
   QWidget* const pg = page_;
 
   Label1 = MakeLabel(pg, "Label1", QStringLiteral("Select the fields for the report:"), Tw(45, 0, 2355, 240));

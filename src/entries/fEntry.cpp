@@ -144,6 +144,9 @@ fEntry::fEntry(QWidget* parent) : QDialog(parent) {
   cmdOK->setEnabled(false);
   lblNote = new QLabel(QStringLiteral("Data in frames with * is calculated for you - but you can change it."), this);
   lblNote->setObjectName(QStringLiteral("lblNote"));
+  QSizePolicy notePolicy = lblNote->sizePolicy();
+  notePolicy.setRetainSizeWhenHidden(true);
+  lblNote->setSizePolicy(notePolicy);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(lblNote, 1);
@@ -196,8 +199,8 @@ void fEntry::BuildGeneralTab(QWidget* page) {
   // When You Fished, with the location below it.
   auto* frWhen = Frame(QStringLiteral("When You Fished:"), page);
   auto* gw = new QGridLayout(frWhen);
-  txtStart = MakeBox("txtStart", frWhen, 10, 84);
-  txtEnd = MakeBox("txtEnd", frWhen, 10, 84);
+  txtStart = MakeBox("txtStart", frWhen, 10, 92);
+  txtEnd = MakeBox("txtEnd", frWhen, 10, 92);
   txtTStart = MakeBox("txtTStart", frWhen, 5, 52);
   txtTEnd = MakeBox("txtTEnd", frWhen, 5, 52);
   for (QLineEdit* e : {txtStart, txtEnd}) e->setToolTip(QStringLiteral("Date in yyyy-mm-dd format"));
@@ -450,7 +453,8 @@ void fEntry::BuildCommentsTab(QWidget* page) {
     auto* fr = Frame(QString::fromLatin1(s.title), page);
     auto* v = new QGridLayout(fr);
     *s.member = MakeMultiBox(s.box, fr);
-    (*s.member)->setMinimumSize(260, 110);
+    (*s.member)->setMinimumWidth(260);
+    (*s.member)->setFixedHeight(120);
     *s.editMember = new cClickLabel(QStringLiteral("!"), fr);
     (*s.editMember)->setObjectName(QString::fromLatin1(s.edit));
     (*s.editMember)->setToolTip(QString::fromLatin1(s.editTip));
@@ -466,10 +470,10 @@ void fEntry::BuildCommentsTab(QWidget* page) {
       l->setFrameShape(QFrame::Panel);
       l->setFrameShadow(QFrame::Raised);
     }
+    v->addWidget(*s.ddMember, 0, 0);
     v->addWidget(*s.editMember, 0, 1);
-    v->addWidget(*s.ddMember, 0, 2);
     v->addWidget(*s.member, 1, 0, 1, 3);
-    v->setColumnStretch(0, 1);
+    v->setColumnStretch(2, 1);
     grid->addWidget(fr, s.row, s.col);
     picks_.push_back({*s.ddMember, *s.editMember, *s.member, fr, s.target, s.file, kDDRoutine[k], kEditRoutine[k],
                       s.col == 1});
@@ -497,7 +501,7 @@ void fEntry::BuildPictureTab(QWidget* page) {
                      [this] { SetChanged(true); }, [this] { SyncSave(); }, [this] { cmdCancel->setFocus(); }});
   picPanel->cmdLoad->setAutoDefault(false);
   picPanel->cmdRemove->setAutoDefault(false);
-  v->addWidget(picPanel, 0, Qt::AlignTop | Qt::AlignLeft);
+  v->addWidget(picPanel, 0, Qt::AlignTop | Qt::AlignHCenter);
   v->addStretch(1);
 }
 

@@ -20,6 +20,7 @@
 #include "astro/mDay.h"
 #include "entries/EntryLayout.h"
 #include "entries/fEntry.h"
+#include "locations/cPicturePanel.h"
 #include "store/cSQL.h"
 
 using namespace entry;
@@ -746,4 +747,83 @@ TEST_F(PickListTest, EditLabelsOpenTheirFile) {
     EXPECT_EQ(TestHost().edited, QStringList{dir.File(file)}) << file;
   }
   EXPECT_TRUE(TestHost().messages.empty());
+}
+
+TEST_F(EntryTest, TitleBarCloseAndEscapeWhileABoxFails) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtTStart, "25:00");
+  ASSERT_EQ(QApplication::focusWidget(), w->txtTStart);
+  // The keyboard cannot change the tab either.
+  QTest::keyClick(w->txtTStart, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(w->sstEntry->currentIndex(), 0);
+  QTest::keyClick(w->txtTStart, Qt::Key_Escape);
+  EXPECT_TRUE(w->isVisible()) << "Escape is no cancel button";
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(TestHost().CountTitled("Save Changes") == 0);
+  EXPECT_TRUE(Disk().empty());
+}
+
+TEST_F(EntryTest, LeavingAStartDateWhileTheEndDateIsNoDateIsAReportedFailure) {
+  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, ""}, {kLocNo, "1"}, {kMoonPhase, "hand-edited"},
+                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}}));
+  ASSERT_TRUE(Open(1));
+  // A phase that is not a number is calculated afresh.
+  EXPECT_EQ(Rec(kMoonPhase), DayMoonPhase(QDate(2004, 3, 5)).moonPhase);
+  TypeAndLeave(w->txtStart, "2004-03-06");
+  ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
+  EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.txtStart_Validate"));
+  EXPECT_EQ(Rec(kStartDate), "2004-03-05");
+  // Filling the end date puts things right.
+  TypeAndLeave(w->txtEnd, "2004-03-07");
+  TypeAndLeave(w->txtStart, "2004-03-06");
+  EXPECT_EQ(Rec(kStartDate), "2004-03-06");
+  EXPECT_EQ(Rec(kEndDate), "2004-03-07");
+}
+
+TEST_F(EntryTest, PictureTabLoadsRemovesAndStoresThePath) {
+  QImage img(120, 90, QImage::Format_RGB32);
+  img.fill(Qt::darkGreen);
+  SetUpStore();
+  const QString pic = dir.File("catch.png");
+  ASSERT_TRUE(img.save(pic));
+  dir.Write("nembo.xml", "<data>" +
+                             Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"},
+                                       {kMoonPhase, "20"}, {kMajor1, "01:00"}, {kMajor2, "13:00"},
+                                       {kMinor1, "07:00"}, {kMinor2, "19:00"}, {kPicture, pic.toUtf8().constData()}}) +
+                             "</data>");
+  gSQL.DeInit();
+  ASSERT_EQ(dir.InitStore(), 0);
+  ASSERT_TRUE(Open(1));
+  ASSERT_NE(w->picPanel, nullptr);
+  EXPECT_TRUE(w->picPanel->HasPicture());
+  EXPECT_TRUE(w->picPanel->cmdRemove->isEnabled());
+  EXPECT_FALSE(w->picPanel->cmdLoad->isEnabled());
+  EXPECT_EQ(w->picPanel->FrameWidth(), 6720);
+  EXPECT_EQ(w->picPanel->FrameHeight(), 3435);
+  EXPECT_NE(w->findChild<QWidget*>("picCatch"), nullptr);
+  EXPECT_NE(w->findChild<QWidget*>("imgCatch"), nullptr);
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+
+  ShowTab(3);
+  Click(w->picPanel->cmdRemove);
+  EXPECT_EQ(Rec(kPicture), "");
+  EXPECT_FALSE(w->picPanel->HasPicture());
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), w->cmdCancel);
+
+  // A cancelled dialog changes nothing; a chosen file is stored and saved.
+  Click(w->cmdOK);
+  EXPECT_EQ(Disk()[0][kPicture], "");
+  Click(w->picPanel->cmdLoad);
+  EXPECT_FALSE(w->Changed());
+  ASSERT_EQ(TestHost().dialogs.size(), 1u);
+  EXPECT_EQ(TestHost().dialogs[0].title, "Select the image to display");
+  TestHost().files.push_back(pic);
+  Click(w->picPanel->cmdLoad);
+  EXPECT_EQ(Rec(kPicture), pic);
+  EXPECT_TRUE(w->picPanel->HasPicture());
+  Click(w->cmdOK);
+  EXPECT_EQ(Disk()[0][kPicture], pic);
 }

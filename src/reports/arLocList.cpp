@@ -95,8 +95,8 @@ arLocList::arLocList() {
     c->multiLine = true;
     c->canGrow = true;
   }
-  // Coordinates and offsets are printed whole, as stored.
-  for (const char* n : {"fldLatt", "fldLong", "fldGMT"}) detail.Find(QString::fromLatin1(n))->wordWrap = false;
+  // Coordinates and offsets are printed whole, as stored, smaller when they are long.
+  for (const char* n : {"fldLatt", "fldLong", "fldGMT"}) detail.Find(QString::fromLatin1(n))->shrinkToFit = true;
   fldAccess = detail.Find(QStringLiteral("fldAccess"));
   Line2 = &detail.Add(Kind::Line, QStringLiteral("Line2"));
   Line2->x1 = 0;

@@ -66,9 +66,18 @@ void Wrap(const Metrics& m, const QString& para, double width, std::vector<QStri
 // Lays out a text control; item y values are relative to the section's top. Returns the
 // bottom of the control's box as formatted.
 double LayoutControl(const Control& c, std::vector<TextItem>& out) {
-  const Metrics& m = MetricsFor(c.font);
+  Font font = c.font;
+  const QStringList paras = Paragraphs(c);
+  if (c.shrinkToFit && c.width > 0) {
+    double widest = 0;
+    for (const QString& para : paras) widest = std::max(widest, MetricsFor(font).Advance(para));
+    // A little room to spare beside the neighbour; quarter points, so few sizes are measured.
+    if (widest > c.width)
+      font.size = std::max(c.font.size / 2, std::floor(c.font.size * c.width * 0.94 / widest * 4) / 4);
+  }
+  const Metrics& m = MetricsFor(font);
   std::vector<QString> lines;
-  for (const QString& para : Paragraphs(c)) {
+  for (const QString& para : paras) {
     if (!c.wordWrap || c.width <= 0 || m.Advance(para) <= c.width)
       lines.push_back(para);
     else
@@ -82,6 +91,8 @@ double LayoutControl(const Control& c, std::vector<TextItem>& out) {
   const double content = static_cast<double>(lines.size()) * m.lineSpacing;
   const double box = c.canGrow ? std::max<double>(c.height, std::ceil(content)) : c.height;
   double y0 = c.top;
+  // Smaller text keeps the baseline of its neighbours.
+  if (font.size != c.font.size && c.verticalAlignment == VAlign::Top) y0 += MetricsFor(c.font).ascent - m.ascent;
   if (c.verticalAlignment == VAlign::Middle)
     y0 += (box - content) / 2;
   else if (c.verticalAlignment == VAlign::Bottom)
@@ -91,7 +102,7 @@ double LayoutControl(const Control& c, std::vector<TextItem>& out) {
     if (lines[i].isEmpty() && c.summary != Summary::PageCount) continue;
     TextItem t;
     t.text = lines[i];
-    t.font = c.font;
+    t.font = font;
     t.alignment = c.alignment;
     t.box = rect;
     t.ascent = m.ascent;
@@ -319,7 +330,8 @@ void Report::FinishPage() {
 }
 
 void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
-  double bottom = s.height;
+  // A grown control pushes the section's bottom down by as much as it grew.
+  double growth = 0;
   for (const auto& c : s.controls()) {
     if (!c->visible || (c->kind != Kind::Label && c->kind != Kind::Field)) continue;
     if (c->width < 0 || c->height < 0 || c->font.size <= 0)
@@ -327,9 +339,9 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
     if (c->summary == Summary::PageNumber) c->caption = QString::number(pageNumber);
     if (c->summary == Summary::PageCount) c->caption = QStringLiteral("#");
     const double b = LayoutControl(*c, texts);
-    if (c->canGrow) bottom = std::max(bottom, b);
+    if (c->canGrow) growth = std::max(growth, b - (c->top + c->height));
   }
-  s.currentHeight = static_cast<int>(std::ceil(bottom));
+  s.currentHeight = s.height + static_cast<int>(std::ceil(growth));
 }
 
 void Report::Emit(Section& s, double y, std::vector<TextItem>& texts) {

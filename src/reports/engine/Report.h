@@ -44,6 +44,7 @@ struct Control {
   bool canGrow = false;   // the control (and its section) grows to its wrapped text
   bool multiLine = true;  // line breaks in the text start new lines
   bool wordWrap = true;   // false: one line per paragraph, never cut at the box's edge
+  bool shrinkToFit = false;  // a line wider than the box is drawn smaller (down to half size)
   bool visible = true;
   QImage picture;
 };

@@ -106,7 +106,10 @@ bool ReportPreview::Prepare() {
     QAction* a = tlbPreview->addAction(tool.caption);
     a->setObjectName(tool.engine ? QStringLiteral("tool%1").arg(tool.id) : QStringLiteral("toolReport%1").arg(tool.id));
     switch (tool.id) {
-      case kToolPrint: a->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton)); break;
+      case kToolPrint:
+        a->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+        a->setShortcut(QKeySequence::Print);
+        break;
       case kToolPrevious:
         a->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
         a->setShortcut(QKeySequence(Qt::Key_PageUp));

@@ -1,0 +1,190 @@
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include "ReportFixture.h"
+#include "reports/arLocList.h"
+#include "reports/arLogList.h"
+
+namespace {
+
+QByteArray Locations() {
+  return LocationXml(1, "Breakwall", "North end", "Rocks", "0") + LocationXml(2, "Creek", "", "", "1");
+}
+
+// Rows whose texts are easy to find again in what the readers give back.
+QByteArray Entries(int n) {
+  QByteArray x;
+  for (int i = 1; i <= n; ++i)
+    x += EntryXml(i, {{entry::kStartDate, QString("2020-01-%1").arg(i, 3, 10, QChar('0'))},
+                      {entry::kLocNo, i % 2 ? "1" : "2"},
+                      {entry::kFishCaught, QString("Bream%1").arg(i)}});
+  return x;
+}
+
+// What unrtf reads from an RTF file, as plain text (its HTML form keeps non-ASCII characters).
+QString UnrtfText(const QString& file) {
+  QTextDocument doc;
+  doc.setHtml(RunTool("unrtf", {"--html", file}));
+  return doc.toPlainText().simplified();
+}
+
+// Clicks the report's tool in the preview, as the user would.
+void Click(ar::ReportPreview& p, const QString& caption) {
+  QAction* a = p.ToolAction(caption);
+  ASSERT_TRUE(a) << caption.toStdString();
+  a->trigger();
+}
+
+}  // namespace
+
+TEST(Export, PdfHasEveryRowTheTitleAndEmbeddedFonts) {
+  ReportDir d(Entries(60), Locations());
+  const QString chosen = d.dir.File("report");
+  TestHost().files.push_back(chosen);
+  QStringList expectDates;
+  int pages = 0;
+  PreviewCapture cap([&](ar::ReportPreview& p) {
+    Click(p, "&PDF Export");
+    pages = p.report().PageCount();
+  });
+  CreateReport(nullptr, {1, 5, 28}, d.fields, 0, false);
+  ASSERT_EQ(cap.calls, 1);
+  // The dialog the user saw.
+  ASSERT_EQ(TestHost().dialogs.size(), 1u);
+  const FileDialogRequest& rq = TestHost().dialogs[0];
+  EXPECT_EQ(rq.title, "Save Report to PDF");
+  EXPECT_EQ(rq.filter, "PDF Documents (*.pdf)|*.pdf");
+  EXPECT_EQ(rq.defaultExt, ".pdf");
+  EXPECT_EQ(rq.fileName, "PDF Files");
+  EXPECT_EQ(rq.folder, d.dir.path());
+  EXPECT_EQ(rq.flags, 260);
+  EXPECT_TRUE(TestHost().messages.empty());
+  ASSERT_GT(pages, 1);
+  const QString pdf = chosen + ".pdf";
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+
+  const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+  EXPECT_EQ(text.count(QChar('\f')), pages);
+  for (int i = 1; i <= 60; ++i) {
+    const QString date = QString("2020-01-%1").arg(i, 3, 10, QChar('0'));
+    const QRegularExpression row(QRegularExpression::escape(date) + "\\s+" + (i % 2 ? "Breakwall" : "Creek") +
+                                 "\\s+Bream" + QString::number(i) + "\\b");
+    EXPECT_TRUE(row.match(text).hasMatch()) << date.toStdString();
+  }
+  EXPECT_EQ(text.count("Nembo Fishing Log - Log Reporting"), pages);
+  EXPECT_TRUE(text.contains(QString("Page 1 of %1").arg(pages))) << text.left(400).toStdString();
+  EXPECT_TRUE(text.contains(QString("Page %1 of %1").arg(pages)));
+
+  const QString info = RunTool("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains("Nembo Fish Log Entry Listing")) << info.toStdString();
+  EXPECT_TRUE(QRegularExpression("Page size:\\s+842").match(info).hasMatch()) << info.toStdString();  // landscape A4
+
+  // Every font is embedded.
+  const QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_FALSE(fonts.isEmpty());
+  for (const QString& line : fonts) {
+    const QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(cols.size(), 5);
+    EXPECT_EQ(cols[cols.size() - 5], "yes") << line.toStdString();  // the emb column
+    EXPECT_TRUE(line.contains("DejaVu") || line.contains("Liberation")) << line.toStdString();
+  }
+}
+
+TEST(Export, RtfPlacesEveryTextEscaped) {
+  const QString tricky = "Back\\slash {braces} caf\u00e9 \u0101 \u4e2d";
+  ReportDir d(EntryXml(1, {{entry::kStartDate, "2020-01-01"}, {entry::kLocNo, "1"}, {entry::kFishCaught, tricky}}) +
+                  EntryXml(2, {{entry::kStartDate, "2020-01-02"}, {entry::kLocNo, "2"}, {entry::kFishCaught, "Tailor"}}),
+              Locations());
+  d.SetFieldText(28, field::kFieldWidth, "120");
+  const QString chosen = d.dir.File("out.rtf");
+  TestHost().files.push_back(chosen);
+  PreviewCapture cap([&](ar::ReportPreview& p) { Click(p, "&RTF Export"); });
+  CreateReport(nullptr, {1, 5, 28}, d.fields, 0, false);
+  ASSERT_EQ(cap.calls, 1);
+  ASSERT_EQ(TestHost().dialogs.size(), 1u);
+  const FileDialogRequest& rq = TestHost().dialogs[0];
+  EXPECT_EQ(rq.title, "Save Report to RTF");
+  EXPECT_EQ(rq.filter, "Rich Text Format (*.rtf)|*.rtf");
+  EXPECT_EQ(rq.defaultExt, ".rtf");
+  EXPECT_EQ(rq.fileName, "RTF Files");
+  EXPECT_TRUE(TestHost().messages.empty());
+  ASSERT_TRUE(QFileInfo::exists(chosen));  // already ends in ".rtf": used as chosen
+
+  const QByteArray raw = d.dir.Read("out.rtf");
+  EXPECT_TRUE(raw.startsWith("{\\rtf1"));
+  for (char c : raw) ASSERT_LT(static_cast<unsigned char>(c), 128u);
+  EXPECT_TRUE(raw.contains("Back\\\\slash \\{braces\\} caf\\u233?"));
+  EXPECT_TRUE(raw.contains("\\u257? \\u20013?"));
+  EXPECT_TRUE(raw.contains("\\landscape"));
+
+  const QString text = UnrtfText(chosen);
+  for (const char* s : {"Nembo Fishing Log - Log Reporting", "Start Date", "Location", "Caught", "2020-01-01",
+                        "Breakwall", "2020-01-02", "Creek", "Tailor", "Page", "of"})
+    EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
+  EXPECT_TRUE(text.contains("Back\\slash {braces} caf\u00e9 \u0101 \u4e2d")) << text.toStdString();
+  EXPECT_LT(text.indexOf("2020-01-01"), text.indexOf("2020-01-02"));
+}
+
+TEST(Export, FileNamesAndFailures) {
+  struct Case {
+    const char* tool;
+    QString chosen;       // relative to the folder; empty: cancelled
+    QString written;      // the file expected
+  };
+  const Case cases[] = {
+      {"&PDF Export", "report", "report.pdf"},
+      {"&RTF Export", "report", "report.rtf"},
+      {"&RTF Export", "report.RTF", "report.RTF.rtf"},
+      {"&PDF Export", "report.Pdf", "report.Pdf.pdf"},
+      {"&PDF Export", "report.pdf", "report.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    ReportDir d(Entries(3), Locations());
+    TestHost().files.push_back(d.dir.File(c.chosen));
+    PreviewCapture cap([&](ar::ReportPreview& p) { Click(p, c.tool); });
+    CreateReport(nullptr, {1}, d.fields, 0, false);
+    EXPECT_TRUE(QFileInfo::exists(d.dir.File(c.written)));
+    EXPECT_TRUE(TestHost().messages.empty());
+  }
+
+  // A folder that cannot be written: the message names the full file, and the preview
+  // stays usable for another try.
+  ReportDir d(Entries(3), Locations());
+  d.dir.Write("plain.txt", "x");
+  const QString bad = d.dir.File("plain.txt") + "/sub/report";
+  TestHost().files.push_back(bad);
+  TestHost().files.push_back(std::nullopt);  // then the user cancels
+  TestHost().files.push_back(d.dir.File("again"));
+  PreviewCapture cap([&](ar::ReportPreview& p) {
+    Click(p, "&PDF Export");
+    ASSERT_EQ(TestHost().messages.size(), 1u);
+    const MessageCall& m = TestHost().messages[0];
+    EXPECT_EQ(m.title, "Export Error");
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(m.buttons, MsgButtons::OK);
+    EXPECT_EQ(m.text, "Unable to write to the file " + bad +
+                          ".pdf\nPlease ensure you have selected a valid directory and file for writing.");
+    Click(p, "&RTF Export");  // cancelled: nothing written, nothing said
+    EXPECT_EQ(TestHost().messages.size(), 1u);
+    Click(p, "&RTF Export");
+    EXPECT_EQ(TestHost().messages.size(), 1u);
+  });
+  CreateReport(nullptr, {1}, d.fields, 0, false);
+  EXPECT_EQ(TestHost().dialogs.size(), 3u);
+  EXPECT_TRUE(QFileInfo::exists(d.dir.File("again.rtf")));
+  EXPECT_EQ(QDir(d.dir.path()).entryList({"*.rtf", "*.pdf"}, QDir::Files), QStringList({"again.rtf"}));
+}
+
+TEST(Export, ExistingFileIsReplaced) {
+  ReportDir d(Entries(2), Locations());
+  d.dir.Write("old.pdf", "not a pdf");
+  TestHost().files.push_back(d.dir.File("old.pdf"));
+  PreviewCapture cap([&](ar::ReportPreview& p) { Click(p, "&PDF Export"); });
+  CreateReport(nullptr, {1}, d.fields, 0, false);
+  EXPECT_TRUE(d.dir.Read("old.pdf").startsWith("%PDF"));
+  EXPECT_TRUE(TestHost().messages.empty());
+}

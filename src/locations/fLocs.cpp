@@ -13,6 +13,7 @@
 #include "common/mMain.h"
 #include "dlgLocMaint.h"
 #include "store/cSQL.h"
+#include "reports/arLocList.h"
 
 namespace {
 constexpr const char* kModule = "fLocs";
@@ -214,9 +215,7 @@ void fLocs::Edit() { RunEditor("Edit", true, false); }
 void fLocs::Delete() { RunEditor("Delete", true, true); }
 
 void fLocs::cmdPrint_Click() {
-  Trap(kModule, "cmdPrint_Click", [&] {
-    // The location listing report is shown from here once the report module provides it.
-  });
+  Trap(kModule, "cmdPrint_Click", [&] { ShowLocationReport(this); });
 }
 
 void fLocs::cmdOK_Click() {

@@ -827,3 +827,24 @@ TEST_F(EntryTest, PictureTabLoadsRemovesAndStoresThePath) {
   Click(w->cmdOK);
   EXPECT_EQ(Disk()[0][kPicture], pic);
 }
+
+TEST_F(EntryTest, FailedSaveKeepsTheChangesForALaterSave) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  TypeAndLeave(w->txtAirTemp, "17");
+  QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner);
+  Click(w->cmdOK);
+  EXPECT_GE(TestHost().CountTitled("Nembo Error"), 1);
+  EXPECT_TRUE(w->Changed());
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+  EXPECT_TRUE(Disk().empty());
+
+  QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  TestHost().messages.clear();
+  TestHost().answers.push_back(MsgResult::Yes);
+  Click(w->cmdCancel);
+  EXPECT_EQ(TestHost().CountTitled("Save Changes"), 1);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kAirTemp], "17");
+  EXPECT_EQ(Disk()[0][kNemboNo], "1");
+}

@@ -421,7 +421,7 @@ void fEntry::BuildWeatherTab(QWidget* page) {
 
 void fEntry::BuildCommentsTab(QWidget* page) {
   auto* grid = new QGridLayout(page);
-  struct Spec {
+  struct CommentFrame {
     const char* title;
     const char* box;
     const char* edit;
@@ -434,7 +434,7 @@ void fEntry::BuildCommentsTab(QWidget* page) {
     cClickLabel** ddMember;
     int row, col;
   };
-  const Spec specs[] = {
+  const CommentFrame frames[] = {
       {"Species You Targetted:", "txtTarget", "lblEditTargets", "Edit target species file", "lblDDTarget", "Targets",
        "Species.txt", &txtTarget, &lblEditTargets, &lblDDTarget, 0, 0},
       {"Species You Encountered/Caught:", "txtCaught", "lblEditCaught", "Edit species caught file", "lblDDCaught",
@@ -449,7 +449,7 @@ void fEntry::BuildCommentsTab(QWidget* page) {
   static const char* const kEditRoutine[] = {"lblEditTargets_Click", "lblEditCaught_Click", "lblEditBait_Click",
                                              "lblEditMethods_Click"};
   int k = 0;
-  for (const Spec& s : specs) {
+  for (const CommentFrame& s : frames) {
     auto* fr = Frame(QString::fromLatin1(s.title), page);
     auto* v = new QGridLayout(fr);
     *s.member = MakeMultiBox(s.box, fr);

@@ -107,6 +107,8 @@ std::optional<QString> QtHost::FileDialog(const FileDialogRequest& request) {
   if (request.save && !(request.flags & kFlagOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = NameFilters(request.filter);
   if (!filters.isEmpty()) dlg.setNameFilters(filters);
+  // The list shows each description as the caller wrote it, without Qt's pattern suffix.
+  dlg.setOption(QFileDialog::HideNameFilterDetails, true);
   QString ext = request.defaultExt;
   if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
   // An extension of "WXTide32.exe" names a file rather than a suffix; keep only the suffix.

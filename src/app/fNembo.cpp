@@ -432,8 +432,8 @@ void fNembo::cmdExit_Click() {
     if (answer != MsgResult::Yes) return;
     gSQL.DeInit();
     exiting_ = true;
-    // Closing the last window ends the event loop and with it the program.
     close();
+    QCoreApplication::quit();
   });
 }
 

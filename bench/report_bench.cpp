@@ -1,0 +1,155 @@
+// Log report figures on a realistic program directory: 10,000 entries over 40 locations,
+// the default report (the fields whose FieldDefault is not "0").
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "common/mMain.h"
+#include "entries/EntryLayout.h"
+#include "reports/ReportLayouts.h"
+#include "reports/arLogList.h"
+#include "reports/engine/Render.h"
+#include "reports/engine/ReportPreview.h"
+#include "store/cSQL.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+QTemporaryDir* gDir = nullptr;
+RecordList gFields;
+QList<int> gDefault;
+
+QByteArray MakeEntries(int n, int locations) {
+  const char* caught[] = {"Bream~CL~Flathead", "", "Whiting", "Tailor~CL~Salmon~CL~Trevally",
+                          "Luderick, Drummer and a Snapper of about 2 kg taken on a running sinker rig"};
+  QByteArray x = "<data>";
+  x.reserve(n * 900);
+  for (int i = 1; i <= n; ++i) {
+    x += "<nembo>";
+    for (int f = 0; f < entry::kFieldCount; ++f) {
+      QByteArray v;
+      switch (f) {
+        case entry::kNemboNo: v = QByteArray::number(i); break;
+        case entry::kStartDate:
+        case entry::kEndDate:
+          v = QByteArray::number(1990 + i % 35) + "-" + QByteArray::number(10 + i % 3) + "-" +
+              QByteArray::number(10 + i % 18);
+          break;
+        case entry::kStartTime: v = "0" + QByteArray::number(4 + i % 6) + ":" + QByteArray::number(10 + i % 50); break;
+        case entry::kEndTime: v = QByteArray::number(10 + i % 9) + ":30"; break;
+        case entry::kLocNo: v = QByteArray::number(1 + i % locations); break;
+        case entry::kMoonPhase: v = QByteArray::number((i % 201) - 100); break;
+        case entry::kObbos: v = i % 3 ? "Slow start~CL~fish came on at dusk" : ""; break;
+        case entry::kFishCaught: v = caught[i % 5]; break;
+        case entry::kPicture: break;
+        default: v = (f >= 12 && f <= 15) || f >= 32 ? "05:4" + QByteArray::number(i % 10) : QByteArray::number(i % 4);
+      }
+      x += "<" + QByteArray(entry::kFieldNames[f]) + ">" + v + "</" + QByteArray(entry::kFieldNames[f]) + ">";
+    }
+    x += "</nembo>";
+  }
+  return x + "</data>";
+}
+
+QByteArray MakeLocations(int n) {
+  QByteArray x = "<data>";
+  for (int i = 1; i <= n; ++i)
+    x += "<location><LocNo>" + QByteArray::number(i) + "</LocNo><LocName>Spot " + QByteArray::number(i) +
+         " by the southern breakwall</LocName><LocDirections>North along the coast road</LocDirections>"
+         "<LocDescription>Rocky point</LocDescription><LocAccess>2</LocAccess><LocLatt>-33.87</LocLatt>"
+         "<LocLong>151.21</LocLong><LocGMT>10</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location>";
+  return x + "</data>";
+}
+
+void Write(const QString& name, const QByteArray& content) {
+  QFile f(gDir->filePath(name));
+  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  f.write(content);
+}
+
+void Setup() {
+  gDir = new QTemporaryDir;
+  const QDir data(QStringLiteral(NEMBO_DATA_DIR));
+  for (const QString& n : data.entryList(QDir::Files)) QFile::copy(data.filePath(n), gDir->filePath(n));
+  Write("nembo.xml", MakeEntries(10000, 40));
+  Write("location.xml", MakeLocations(40));
+  SetAppPathOverride(gDir->path());
+  if (gSQL.Init() != 0 || gSQL.FieldList(gFields) != 0) std::abort();
+  for (size_t k = 0; k < gFields.size(); ++k)
+    if (Field(gFields[k], field::kFieldDefault) != QLatin1String("0")) gDefault << static_cast<int>(k + 1);
+}
+
+// From CreateReport to the preview holding its first page.
+void BM_FirstPage(benchmark::State& state) {
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now(), t1;
+    int ready = 0;
+    ar::SetPreviewHook([&](ar::ReportPreview& p) {
+      t1 = Clock::now();
+      ready = p.report().ReadyPages();
+    });
+    CreateReport(nullptr, gDefault, gFields, 0, false);
+    ar::SetPreviewHook(nullptr);
+    if (ready < 1) state.SkipWithError("no first page");
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+}
+BENCHMARK(BM_FirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From CreateReport to a finished PDF of every page.
+void BM_Pdf(benchmark::State& state) {
+  const QString file = gDir->filePath("bench.pdf");
+  int pages = 0;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now(), t1;
+    ar::SetPreviewHook([&](ar::ReportPreview& p) {
+      p.RunToEnd();
+      if (!ar::WritePdf(p.report(), file)) std::abort();
+      t1 = Clock::now();
+      pages = p.report().PageCount();
+    });
+    CreateReport(nullptr, gDefault, gFields, 0, false);
+    ar::SetPreviewHook(nullptr);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["pages"] = pages;
+  state.counters["pdf_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+}
+BENCHMARK(BM_Pdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// RTF of every page, for comparison.
+void BM_Rtf(benchmark::State& state) {
+  const QString file = gDir->filePath("bench.rtf");
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now(), t1;
+    ar::SetPreviewHook([&](ar::ReportPreview& p) {
+      p.RunToEnd();
+      if (!ar::WriteRtf(p.report(), file)) std::abort();
+      t1 = Clock::now();
+    });
+    CreateReport(nullptr, gDefault, gFields, 0, false);
+    ar::SetPreviewHook(nullptr);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["rtf_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+}
+BENCHMARK(BM_Rtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Setup();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  gSQL.DeInit();
+  SetAppPathOverride(QString());
+  delete gDir;
+  return 0;
+}

@@ -1,0 +1,313 @@
+#include <QAction>
+#include <QLabel>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "ReportFixture.h"
+#include "common/mErrors.h"
+
+namespace {
+
+// A report over a list of texts, one detail field "Text" per row.
+class ListReport : public ar::Report {
+ public:
+  QStringList rows;
+  int failAtRow = -1;      // fetch data fails here
+  bool failStart = false;  // report start fails
+  int ends = 0;
+  ar::Control* field;
+
+  ListReport() {
+    documentName = "Test Listing";
+    moduleName = "arTest";
+    printWidth = 9000;
+    pageHeader.height = 600;
+    detail.height = 300;
+    ar::Control& title = pageHeader.Add(ar::Kind::Label, "lblTitle");
+    title.caption = "Listing";
+    title.width = 4000;
+    title.height = 400;
+    title.font = ar::Font{"Verdana", 14, false};
+    ar::Control& page = pageHeader.Add(ar::Kind::Field, "txtPage");
+    page.summary = ar::Summary::PageNumber;
+    page.left = 8000;
+    page.width = 400;
+    page.height = 300;
+    page.alignment = ar::HAlign::Right;
+    ar::Control& count = pageHeader.Add(ar::Kind::Field, "txtPages");
+    count.summary = ar::Summary::PageCount;
+    count.left = 8400;
+    count.width = 600;
+    count.height = 300;
+    count.alignment = ar::HAlign::Center;
+    field = &detail.Add(ar::Kind::Field, "fldText");
+    field->dataField = "text";  // bound without regard to case
+    field->width = 3000;
+    field->height = 300;
+    field->font = ar::Font{"Tahoma", 10, false};
+  }
+  int ExpectedRows() const override { return static_cast<int>(rows.size()); }
+
+ protected:
+  void OnDataInitialize() override {
+    AddField("Text");
+    next_ = 0;
+  }
+  void OnReportStart() override {
+    if (failStart) throw RunError(ErrNo::InvalidArgument, "start");
+  }
+  bool OnFetchData() override {
+    if (next_ == failAtRow) throw RunError(ErrNo::MissingField, "row");
+    if (next_ >= rows.size()) return true;
+    FieldAt(0).value = rows[next_++];
+    return false;
+  }
+  void OnReportEnd() override { ++ends; }
+
+ private:
+  int next_ = 0;
+};
+
+QStringList Numbered(int n) {
+  QStringList out;
+  for (int i = 1; i <= n; ++i) out << QString("Row %1").arg(i);
+  return out;
+}
+
+QStringList DetailTexts(const ar::Report& r) {
+  QStringList out;
+  for (const auto& page : r.Pages())
+    for (const auto& t : page.texts)
+      if (t.box.top() >= r.topMargin + r.pageHeader.height) out << t.text;
+  return out;
+}
+
+}  // namespace
+
+TEST(Engine, TextIsWrappedClippedOrGrownInsideItsBox) {
+  const QString text = "one two three four five six seven eight nine ten eleven twelve";
+  struct Case {
+    bool canGrow, multiLine, wordWrap;
+    QString text;
+    int minLines, maxLines;
+    bool sectionGrows;
+  };
+  const Case cases[] = {
+      {false, false, true, text, 1, 1, false},       // cut to the box: one line
+      {true, false, true, text, 3, 8, true},         // grows to the wrapped text
+      {true, true, true, "a\r\nb\nc", 3, 3, true},   // line breaks start lines
+      {true, false, true, "a\r\nb\nc", 1, 1, false}, // single-line fields join them
+      {false, false, false, text, 1, 1, false},      // no wrap: one long line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString() + (c.canGrow ? " grow" : "") + (c.multiLine ? " multi" : ""));
+    ListReport r;
+    r.rows = QStringList{c.text, "next"};
+    r.field->width = 1500;
+    r.field->canGrow = c.canGrow;
+    r.field->multiLine = c.multiLine;
+    r.field->wordWrap = c.wordWrap;
+    r.RunToEnd();
+    const ar::Page& page = r.Pages()[0];
+    const double rowTop = r.topMargin + r.pageHeader.height;
+    std::vector<const ar::TextItem*> first;
+    const ar::TextItem* next = nullptr;
+    for (const auto& t : page.texts) {
+      if (t.text == "next") next = &t;
+      else if (t.box.top() == rowTop) first.push_back(&t);
+    }
+    ASSERT_TRUE(next);
+    EXPECT_GE(static_cast<int>(first.size()), c.minLines);
+    EXPECT_LE(static_cast<int>(first.size()), c.maxLines);
+    for (auto* t : first) {
+      if (c.wordWrap) EXPECT_LE(t->width, 1500.5) << t->text.toStdString();
+      EXPECT_GE(t->origin.y() - t->ascent, rowTop - 0.5);
+    }
+    const double nextTop = next->box.top();
+    if (c.sectionGrows) {
+      EXPECT_GT(nextTop, rowTop + 300);
+      EXPECT_GE(nextTop, first.back()->origin.y() + 10);  // below the last line of the grown row
+    } else {
+      EXPECT_EQ(nextTop, rowTop + 300);
+    }
+  }
+}
+
+TEST(Engine, AlignmentAndPageNumbersAndCount) {
+  ListReport r;
+  r.rows = Numbered(200);
+  r.RunToEnd();
+  ASSERT_GT(r.PageCount(), 3);
+  EXPECT_EQ(r.ends, 1);
+  const int count = r.PageCount();
+  for (int i = 0; i < count; ++i) {
+    const ar::Page& page = r.Pages()[static_cast<size_t>(i)];
+    const ar::TextItem *num = nullptr, *total = nullptr;
+    for (const auto& t : page.texts) {
+      if (t.box.left() == r.leftMargin + 8000) num = &t;
+      if (t.box.left() == r.leftMargin + 8400) total = &t;
+    }
+    ASSERT_TRUE(num && total);
+    EXPECT_EQ(ar::ItemText(*num, count), QString::number(i + 1));
+    EXPECT_NEAR(ar::ItemX(*num, count) + num->width, r.leftMargin + 8400, 0.5);  // right aligned
+    EXPECT_EQ(ar::ItemText(*total, count), QString::number(count));
+    const double w = ar::MetricsFor(total->font).Advance(QString::number(count));
+    EXPECT_NEAR(ar::ItemX(*total, count), r.leftMargin + 8400 + (600 - w) / 2, 0.5);  // centred
+  }
+  EXPECT_EQ(DetailTexts(r), Numbered(200));
+}
+
+TEST(Engine, RowsAreKeptWholeAcrossPages) {
+  ListReport r;
+  r.field->canGrow = true;
+  r.field->multiLine = true;
+  QStringList rows;
+  for (int i = 0; i < 120; ++i) rows << (i % 7 == 3 ? QString("tall %1\n2\n3\n4\n5\n6").arg(i) : QString("row %1").arg(i));
+  r.rows = rows;
+  r.RunToEnd();
+  ASSERT_GT(r.PageCount(), 1);
+  const double bottom = r.PaperSize().height() - r.bottomMargin;
+  int pushed = 0;  // pages ended early because the next row would not fit
+  for (const auto& page : r.Pages()) {
+    double last = 0;
+    for (const auto& t : page.texts) {
+      EXPECT_LE(t.origin.y(), bottom);
+      last = std::max(last, t.origin.y());
+    }
+    if (&page != &r.Pages().back() && bottom - last > 600) ++pushed;
+    // A tall row's six lines are all on the page that has its first line.
+    for (size_t k = 0; k < page.texts.size(); ++k)
+      if (page.texts[k].text.startsWith("tall")) {
+        ASSERT_LT(k + 5, page.texts.size());
+        EXPECT_EQ(page.texts[k + 5].text, "6");
+      }
+  }
+  EXPECT_GT(pushed, 0);
+}
+
+TEST(Engine, PreviewProducesInSlicesShowsProgressAndCanBeCancelled) {
+  ListReport r;
+  r.rows = Numbered(100000);
+  ar::ReportPreview p(r, nullptr);
+  ASSERT_TRUE(p.Prepare());
+  EXPECT_GE(r.ReadyPages(), 1);
+  EXPECT_FALSE(r.Finished());
+  EXPECT_FALSE(p.prgPages->isHidden());
+  EXPECT_FALSE(p.cmdCancel->isHidden());
+  // Next page is offered only for pages that are ready.
+  QAction* next = p.ToolAction("&Next Page");
+  QAction* previous = p.ToolAction("Pre&vious Page");
+  ASSERT_TRUE(next && previous);
+  EXPECT_FALSE(previous->isEnabled());
+  QTest::qWait(60);  // a slice or two
+  const int produced = r.RowsPrinted();
+  EXPECT_GT(produced, 0);
+  QTest::mouseClick(p.cmdCancel, Qt::LeftButton);
+  EXPECT_TRUE(r.Finished());
+  EXPECT_EQ(r.ends, 1);
+  EXPECT_LT(r.RowsPrinted(), 100000);
+  EXPECT_TRUE(p.prgPages->isHidden());
+  const int pages = r.PageCount();
+  EXPECT_EQ(p.PageText(), QString("Page 1 of %1").arg(pages));
+  next->trigger();
+  EXPECT_EQ(p.CurrentPage(), 1);
+  EXPECT_TRUE(previous->isEnabled());
+  p.ShowPage(pages + 10);
+  EXPECT_EQ(p.CurrentPage(), pages - 1);
+  EXPECT_FALSE(next->isEnabled());
+  // Zoom steps and limits.
+  p.ToolAction("Zoom &In")->trigger();
+  EXPECT_DOUBLE_EQ(p.Zoom(), 1.25);
+  for (int i = 0; i < 10; ++i) p.ToolAction("Zoom &Out")->trigger();
+  EXPECT_DOUBLE_EQ(p.Zoom(), 0.5);
+  EXPECT_TRUE(p.lblPage->text().contains("50%"));
+}
+
+TEST(Engine, FailuresInEventsAreReportedAndEndTheReport) {
+  {
+    TestHost().Clear();
+    ListReport r;
+    r.rows = Numbered(50);
+    r.failAtRow = 30;
+    PreviewCapture cap([](ar::ReportPreview& p) { p.RunToEnd(); });
+    ar::ShowReport(r, nullptr);
+    EXPECT_EQ(cap.calls, 1);  // the pages made so far stay visible
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.RowsPrinted(), 30);
+    EXPECT_EQ(r.ends, 1);
+    ASSERT_EQ(TestHost().messages.size(), 1u);
+    EXPECT_TRUE(TestHost().messages[0].text.contains("arTest")) << TestHost().messages[0].text.toStdString();
+    EXPECT_TRUE(TestHost().messages[0].text.contains("ActiveReport_FetchData"));
+  }
+  {
+    TestHost().Clear();
+    ListReport r;
+    r.rows = Numbered(5);
+    r.failStart = true;
+    PreviewCapture cap([](ar::ReportPreview&) {});
+    ar::ShowReport(r, nullptr);
+    EXPECT_EQ(cap.calls, 0);  // nothing to show
+    EXPECT_EQ(r.ends, 1);
+    ASSERT_EQ(TestHost().messages.size(), 1u);
+    EXPECT_TRUE(TestHost().messages[0].text.contains("ActiveReport_ReportStart"));
+  }
+}
+
+TEST(Engine, PrintSendsTheChosenPagesToThePrinter) {
+  TestDir dir;
+  ListReport r;
+  r.rows = Numbered(200);
+  const QString out = dir.File("printed.pdf");
+  int offered = 0;
+  ar::SetPrintHook([&](QPrinter& printer) {
+    offered = printer.toPage();
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    return true;
+  });
+  PreviewCapture cap([](ar::ReportPreview& p) { p.ToolAction("&Print...")->trigger(); });
+  ar::ShowReport(r, nullptr);
+  ar::SetPrintHook(nullptr);
+  EXPECT_EQ(offered, r.PageCount());
+  const QString text = RunTool("pdftotext", {"-layout", out, "-"});
+  EXPECT_EQ(text.count(QChar('\f')), 2);
+  const int perPage = static_cast<int>(r.Pages()[0].texts.size()) - 3;  // less the header's three texts
+  EXPECT_FALSE(text.contains(QRegularExpression("\\bRow 1\\b")));
+  EXPECT_TRUE(text.contains(QString("Row %1").arg(perPage + 1)));
+  EXPECT_TRUE(text.contains(QString("Row %1").arg(3 * perPage)));
+  EXPECT_FALSE(text.contains(QString("Row %1").arg(3 * perPage + 1)));
+}
+
+TEST(Engine, PageImagesDrawTextAtItsMeasuredSize) {
+  ListReport r;
+  r.rows = {"x"};
+  r.RunToEnd();
+  const ar::TextItem* title = nullptr;
+  for (const auto& t : r.Pages()[0].texts)
+    if (t.text == "Listing") title = &t;
+  ASSERT_TRUE(title);
+  for (double dpi : {48.0, 96.0, 200.0}) {
+    SCOPED_TRACE(dpi);
+    const QImage img = ar::PageImage(r, 0, dpi);
+    const double k = dpi / 1440.0;
+    EXPECT_NEAR(img.width(), r.PaperSize().width() * k, 1.0);
+    const int y0 = static_cast<int>((title->origin.y() - title->ascent) * k);
+    const int y1 = static_cast<int>(title->origin.y() * k) + 1;
+    int left = img.width(), right = -1;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = 0; x < img.width() / 2; ++x)
+        if (qGray(img.pixel(x, y)) < 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR(left, title->origin.x() * k, 2 + dpi / 48);
+    EXPECT_NEAR(right, (title->origin.x() + title->width) * k, 2 + dpi / 48);
+  }
+}

@@ -17,6 +17,7 @@
 #include "app/mStart.h"
 #include "common/CRegSettings.h"
 #include "entries/EntryLayout.h"
+#include "entries/fEntry.h"
 #include "store/cSQL.h"
 
 namespace {
@@ -263,6 +264,48 @@ TEST_F(NemboTest, MousePressRecomputesStatesAndSelectsTheRowUnderIt) {
   QTest::mousePress(List().viewport(), Qt::LeftButton, {}, RowPoint(0));
   EXPECT_FALSE(window->Button("icoAdd")->isEnabled());
   EXPECT_EQ(window->SelectedEntryNo(), 1);
+}
+
+TEST_F(NemboTest, DoubleClickEditsTheEntryOfTheRow) {
+  Store({Entry(1, "2024-03-02", 1), Entry(2, "2024-03-09", 1)}, {LocationXml(1, "Harbour Wall")});
+  Open();
+  QString opened;
+  bool greyed = false;
+  auto* poll = new QTimer(window.get());
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    auto* e = qobject_cast<fEntry*>(QApplication::activeModalWidget());
+    if (!e || !e->isVisible()) return;
+    poll->stop();
+    opened = e->WorkingRecord().Field(entry::kNemboNo);
+    greyed = !window->lvwEntry->isEnabled();
+    e->close();
+  });
+  poll->start(10);
+  // A real double-click starts with a press and a release.
+  QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, RowPoint(1));
+  QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, RowPoint(1));
+  poll->stop();
+  EXPECT_EQ(opened, "2");
+  EXPECT_TRUE(greyed);
+  EXPECT_TRUE(List().isEnabled());
+  EXPECT_EQ(List().topLevelItemCount(), 2);
+}
+
+TEST_F(NemboTest, DoubleClickOnAnEmptyListDoesNothing) {
+  Store({}, {LocationXml(1, "Harbour Wall")});
+  Open();
+  bool editorSeen = false;
+  QTimer::singleShot(50, [&] {
+    if (auto* e = qobject_cast<fEntry*>(QApplication::activeModalWidget())) {
+      editorSeen = true;
+      e->close();
+    }
+  });
+  QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, EmptyPoint());
+  QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, EmptyPoint());
+  QTest::qWait(100);
+  EXPECT_FALSE(editorSeen);
+  EXPECT_EQ(TestHost().messages.size(), 0u);
 }
 
 TEST_F(NemboTest, RightClickOnEmptySpaceShowsPopupWithoutEditAndDelete) {

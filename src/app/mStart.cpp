@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include "common/CRegSettings.h"
 #include "common/mErrors.h"
-#include "entries/cDescs.h"
 #include "fNembo.h"
 #include "fSplash.h"
 #include "store/cSQL.h"
@@ -23,10 +21,8 @@ void SetStoreOpener(std::function<int32_t()> opener) { gStoreOpener = std::move(
 bool Main() {
   bool opened = false;
   Trap("mStart", "Main", [&] {
-    // gSQL, gDescs and gSettings are built before Main runs, in that order.
-    (void)gSQL;
-    (void)gDescs;
-    (void)gSettings;
+    // gSQL, gDescs and gSettings are globals built before Main runs; none of their
+    // constructors needs another, so no settings or files are touched before Init.
     const int32_t status = gStoreOpener ? gStoreOpener() : gSQL.Init();
     if (status != 0) return;
     gMainWindow = std::make_unique<fNembo>();

@@ -291,6 +291,39 @@ TEST_F(NemboTest, DoubleClickEditsTheEntryOfTheRow) {
   EXPECT_EQ(List().topLevelItemCount(), 2);
 }
 
+TEST_F(NemboTest, AfterAddTheNewRowIsSelectedButEditWaitsForAMousePress) {
+  Store({}, {LocationXml(1, "Harbour Wall")});
+  Open();
+  EXPECT_FALSE(window->Button("icoEdit")->isEnabled());
+  bool editorSeen = false;
+  auto* poll = new QTimer(window.get());
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    auto* e = qobject_cast<fEntry*>(QApplication::activeModalWidget());
+    if (!e || !e->isVisible()) return;
+    poll->stop();
+    editorSeen = true;
+    // The entry as the editor would store it.
+    cRecord added(e->WorkingRecord().node());
+    added.SetField(entry::kNemboNo, "0");
+    added.SetField(entry::kStartDate, "2024-05-01");
+    EXPECT_EQ(gSQL.EntryUpdate(added.node()), 0);
+    e->close();
+  });
+  poll->start(10);
+  window->Button("icoAdd")->trigger();
+  poll->stop();
+  ASSERT_TRUE(editorSeen);
+  ASSERT_EQ(List().topLevelItemCount(), 1);
+  EXPECT_EQ(List().topLevelItem(0)->text(0), "2024-05-01");
+  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_FALSE(window->Button("icoEdit")->isEnabled());
+  EXPECT_FALSE(window->Button("icoReports")->isEnabled());
+  QTest::mousePress(List().viewport(), Qt::LeftButton, {}, RowPoint(0));
+  EXPECT_TRUE(window->Button("icoEdit")->isEnabled());
+  EXPECT_TRUE(window->Button("icoDelete")->isEnabled());
+  EXPECT_TRUE(window->Button("icoReports")->isEnabled());
+}
+
 TEST_F(NemboTest, DoubleClickOnAnEmptyListDoesNothing) {
   Store({}, {LocationXml(1, "Harbour Wall")});
   Open();

@@ -188,6 +188,27 @@ TEST(Engine, RowsAreKeptWholeAcrossPages) {
   EXPECT_GT(pushed, 0);
 }
 
+TEST(Engine, RowTallerThanAPageContinuesOnTheNextPages) {
+  ListReport r;
+  r.field->canGrow = true;
+  r.field->multiLine = true;
+  QStringList lines;
+  for (int i = 1; i <= 150; ++i) lines << QString("line %1").arg(i);
+  r.rows = QStringList{"before", lines.join('\n'), "after"};
+  r.RunToEnd();
+  ASSERT_GE(r.PageCount(), 3);
+  const double bottom = r.PaperSize().height() - r.bottomMargin;
+  QStringList seen;
+  for (const auto& page : r.Pages())
+    for (const auto& t : page.texts)
+      if (t.box.top() >= r.topMargin + r.pageHeader.height || t.text.startsWith("line")) {
+        EXPECT_LE(t.origin.y() - t.ascent + t.lineHeight, bottom + 0.5) << t.text.toStdString();
+        EXPECT_GE(t.origin.y() - t.ascent, r.topMargin + r.pageHeader.height - 0.5) << t.text.toStdString();
+        seen << t.text;
+      }
+  EXPECT_EQ(seen, QStringList{"before"} + lines + QStringList{"after"});
+}
+
 TEST(Engine, PreviewProducesInSlicesShowsProgressAndCanBeCancelled) {
   ListReport r;
   r.rows = Numbered(100000);
@@ -219,8 +240,12 @@ TEST(Engine, PreviewProducesInSlicesShowsProgressAndCanBeCancelled) {
   EXPECT_EQ(p.CurrentPage(), pages - 1);
   EXPECT_FALSE(next->isEnabled());
   // Zoom steps and limits.
+  const double z0 = p.Zoom();  // the page's width fits the window at first
+  EXPECT_LE(z0, 1.0);
   p.ToolAction("Zoom &In")->trigger();
-  EXPECT_DOUBLE_EQ(p.Zoom(), 1.25);
+  EXPECT_GT(p.Zoom(), z0);
+  for (int i = 0; i < 10; ++i) p.ToolAction("Zoom &In")->trigger();
+  EXPECT_DOUBLE_EQ(p.Zoom(), 3.0);
   for (int i = 0; i < 10; ++i) p.ToolAction("Zoom &Out")->trigger();
   EXPECT_DOUBLE_EQ(p.Zoom(), 0.5);
   EXPECT_TRUE(p.lblPage->text().contains("50%"));

@@ -20,7 +20,7 @@ QByteArray Entries(int n) {
   for (int i = 1; i <= n; ++i)
     x += EntryXml(i, {{entry::kStartDate, QString("2020-01-%1").arg(i, 3, 10, QChar('0'))},
                       {entry::kLocNo, i % 2 ? "1" : "2"},
-                      {entry::kFishCaught, QString("Bream%1").arg(i)}});
+                      {entry::kFishCaught, QString("Bream%1 Jewfish").arg(i)}});
   return x;
 }
 
@@ -71,7 +71,7 @@ TEST(Export, PdfHasEveryRowTheTitleAndEmbeddedFonts) {
   for (int i = 1; i <= 60; ++i) {
     const QString date = QString("2020-01-%1").arg(i, 3, 10, QChar('0'));
     const QRegularExpression row(QRegularExpression::escape(date) + "\\s+" + (i % 2 ? "Breakwall" : "Creek") +
-                                 "\\s+Bream" + QString::number(i) + "\\b");
+                                 "\\s+Bream" + QString::number(i) + " Jewfish\\b");
     EXPECT_TRUE(row.match(text).hasMatch()) << date.toStdString();
   }
   EXPECT_EQ(text.count("Nembo Fishing Log - Log Reporting"), pages);

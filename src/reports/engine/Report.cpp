@@ -134,6 +134,8 @@ QFont MakeFont(const Font& f) {
   font.setBold(f.bold);
   // Unhinted glyphs scale linearly, so the preview, the printer and the PDF agree.
   font.setHintingPreference(QFont::PreferNoHinting);
+  // Plain glyphs: ligatures would turn "fi" into one character for readers of the PDF.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
@@ -299,8 +301,12 @@ bool Report::Step(int maxRows) {
             FinishPage();
             NewPage();
           }
-          Emit(detail, y_, texts);
-          y_ += detail.currentHeight;
+          if (y_ + detail.currentHeight > bottom) {
+            EmitSplit(texts, bottom);
+          } else {
+            Emit(detail, y_, texts);
+            y_ += detail.currentHeight;
+          }
           ++rows_;
           ++rowsOnPage_;
         });
@@ -363,6 +369,32 @@ void Report::Emit(Section& s, double y, std::vector<TextItem>& texts) {
       page.images.push_back(ImageItem{QRectF(QPointF(x + c->left, y + c->top), size), c->picture});
     }
   }
+}
+
+void Report::EmitSplit(std::vector<TextItem>& texts, double bottom) {
+  // A row taller than a whole page continues on the next pages, line by line.
+  std::stable_sort(texts.begin(), texts.end(), [](const TextItem& a, const TextItem& b) {
+    return a.origin.y() - a.ascent < b.origin.y() - b.ascent;
+  });
+  double segStart = 0;  // where, in the row, the part on the current page begins
+  double segTop = y_;   // and where that part lies on the page
+  for (TextItem& t : texts) {
+    const double top = t.origin.y() - t.ascent;
+    if (top > segStart && segTop + (top + t.lineHeight - segStart) > bottom) {
+      FinishPage();
+      NewPage();
+      segStart = top;
+      segTop = y_;
+    }
+    const QPointF shift(leftMargin, segTop - segStart);
+    t.origin += shift;
+    t.box.translate(shift);
+    pages_.back().texts.push_back(std::move(t));
+  }
+  texts.clear();
+  // Lines and pictures follow the row's last part, where its separator belongs.
+  Emit(detail, segTop - segStart, texts);
+  y_ = segTop + (detail.currentHeight - segStart);
 }
 
 void Report::ToolClick(const Tool& tool) {

@@ -197,6 +197,8 @@ class Report {
   void Format(Section& s, int pageNumber, std::vector<TextItem>& texts);
   // Places the formatted section at y on the current page.
   void Emit(Section& s, double y, std::vector<TextItem>& texts);
+  // Places a detail row that is taller than the room on an empty page.
+  void EmitSplit(std::vector<TextItem>& texts, double bottom);
 
   std::vector<ReportField> fields_;
   std::vector<Tool> tools_;

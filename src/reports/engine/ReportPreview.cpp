@@ -135,6 +135,10 @@ bool ReportPreview::Prepare() {
     cmdCancel->show();
   }
   if (!report_.Finished()) timer_->start();
+  // The whole width of the page in view to begin with.
+  const double pagePx = report_.PaperSize().width() / kTwipsPerInch * 96.0 + 2 * pageView_->margin();
+  const double room = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 8;
+  if (pagePx > room) zoom_ = std::max(kZooms[0], room / pagePx);
   page_ = 0;
   UpdateStatus();
   Refresh();

@@ -42,7 +42,7 @@ void Export(ar::Report& report, const ExportKind& kind) {
   });
   if (!ok)
     Host().MessageBox(QStringLiteral("Unable to write to the file ") + name +
-                          QStringLiteral("\nPlease ensure you have selected a valid directory and file for writing."),
+                          QStringLiteral("\r\nPlease ensure you have selected a valid directory and file for writing."),
                       QStringLiteral("Export Error"), MsgIcon::Exclamation, MsgButtons::OK, MsgResult::OK);
 }
 }  // namespace

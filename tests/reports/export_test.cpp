@@ -167,7 +167,7 @@ TEST(Export, FileNamesAndFailures) {
     EXPECT_EQ(m.icon, MsgIcon::Exclamation);
     EXPECT_EQ(m.buttons, MsgButtons::OK);
     EXPECT_EQ(m.text, "Unable to write to the file " + bad +
-                          ".pdf\nPlease ensure you have selected a valid directory and file for writing.");
+                          ".pdf\r\nPlease ensure you have selected a valid directory and file for writing.");
     Click(p, "&RTF Export");  // cancelled: nothing written, nothing said
     EXPECT_EQ(TestHost().messages.size(), 1u);
     Click(p, "&RTF Export");

@@ -205,7 +205,8 @@ QByteArray RtfDocument(const Report& report) {
   doc += "\\sectd" + QByteArray(landscape ? "\\lndscpsxn" : "") + "\\pgwsxn" + w + "\\pghsxn" + h +
          "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0\n";
   doc += body;
-  doc += "}\n";
+  // Frames hang on the flowing paragraph that follows them: the last page needs one too.
+  doc += "\\pard\\plain\\fs2\\par\n}\n";
   return doc;
 }
 

@@ -279,6 +279,17 @@ TEST(Engine, FailuresInEventsAreReportedAndEndTheReport) {
     ASSERT_EQ(TestHost().messages.size(), 1u);
     EXPECT_TRUE(TestHost().messages[0].text.contains("ActiveReport_ReportStart"));
   }
+  {
+    TestHost().Clear();
+    ListReport r;
+    r.rows = Numbered(5);
+    r.failAtRow = 0;
+    PreviewCapture cap([](ar::ReportPreview&) {});
+    ar::ShowReport(r, nullptr);
+    EXPECT_EQ(cap.calls, 0);  // not a page made
+    EXPECT_EQ(r.ends, 1);
+    EXPECT_EQ(TestHost().messages.size(), 1u);
+  }
 }
 
 TEST(Engine, PrintSendsTheChosenPagesToThePrinter) {

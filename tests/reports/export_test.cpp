@@ -119,6 +119,9 @@ TEST(Export, RtfPlacesEveryTextEscaped) {
   EXPECT_TRUE(raw.contains("Back\\\\slash \\{braces\\} caf\\u233?"));
   EXPECT_TRUE(raw.contains("\\u257? \\u20013?"));
   EXPECT_TRUE(raw.contains("\\landscape"));
+  // One page: its two row separators are line shapes, and there is no page break.
+  EXPECT_EQ(raw.count("{\\shp{"), 2);
+  EXPECT_FALSE(raw.contains("\\page"));
 
   const QString text = UnrtfText(chosen);
   for (const char* s : {"Nembo Fishing Log - Log Reporting", "Start Date", "Location", "Caught", "2020-01-01",

@@ -156,9 +156,9 @@ QByteArray RtfDocument(const Report& report) {
   };
   QByteArray body;
   const int count = report.PageCount();
+  int shapes = 0;
   for (int pi = 0; pi < count; ++pi) {
     const Page& page = report.Pages()[static_cast<size_t>(pi)];
-    if (pi > 0) body += "\\pard\\plain\\fs2\\page\\par\n";
     for (const ImageItem& im : page.images) {
       QByteArray png;
       QBuffer buf(&png);
@@ -171,27 +171,39 @@ QByteArray RtfDocument(const Report& report) {
               "\\picwgoal" + QByteArray::number(qRound(im.rect.width())) + "\\pichgoal" +
               QByteArray::number(qRound(im.rect.height())) + "\n" + png.toHex() + "}\\par\n";
     }
-    for (const LineItem& l : page.lines) {
-      const QPointF d = l.b - l.a;
-      body += "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx" + QByteArray::number(qRound(d.x())) +
-              "\\dppty" + QByteArray::number(qRound(d.y())) + "\\dpx" + QByteArray::number(qRound(l.a.x())) +
-              "\\dpy" + QByteArray::number(qRound(l.a.y())) + "\\dpxsize" + QByteArray::number(qRound(d.x())) +
-              "\\dpysize" + QByteArray::number(qRound(d.y())) + "\\dplinew" +
-              QByteArray::number(qRound(kLineWidth)) + "\\dplinecor0\\dplinecog0\\dplinecob0}\n";
-    }
     for (const TextItem& t : page.texts) {
       const QString text = ItemText(t, count);
       const double x = ItemX(t, count);
       const double w = MetricsFor(t.font).Advance(text);
       // Room to spare, so a reader with slightly wider glyphs does not wrap the line.
       const int absw = static_cast<int>(std::ceil(w * 1.2)) + 60;
+      // Word processors paint frames opaque: a frame kept inside its control's box leaves
+      // the lines beside it visible.
+      const double top = t.origin.y() - t.ascent;
+      const int absh = static_cast<int>(std::max(t.ascent, std::min(std::ceil(t.lineHeight), std::floor(t.box.bottom() - top))));
       body += "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(qRound(x)) + "\\posy" +
-              QByteArray::number(qRound(t.origin.y() - t.ascent)) + "\\absw" + QByteArray::number(absw) +
-              "\\absh-" + QByteArray::number(static_cast<int>(std::ceil(t.lineHeight))) + "\\nowrap\\f" +
+              QByteArray::number(qRound(top)) + "\\absw" + QByteArray::number(absw) +
+              "\\absh-" + QByteArray::number(absh) + "\\nowrap\\f" +
               QByteArray::number(faceOf(t.font)) + "\\fs" + QByteArray::number(qRound(t.font.size * 2)) +
               (t.font.bold ? "\\b " : " ") + RtfEscape(text) + "\\par\n";
     }
+    // The page's frames hang on this flowing paragraph, and so do its lines, drawn as
+    // shapes in front of the text.
+    body += "\\pard\\plain\\fs2 ";
+    for (const LineItem& l : page.lines) {
+      const QPointF d = l.b - l.a;
+      body += "{\\shp{\\*\\shpinst\\shpleft" + QByteArray::number(qRound(std::min(l.a.x(), l.b.x()))) +
+              "\\shptop" + QByteArray::number(qRound(std::min(l.a.y(), l.b.y()))) + "\\shpright" +
+              QByteArray::number(qRound(std::max(l.a.x(), l.b.x()))) + "\\shpbottom" +
+              QByteArray::number(qRound(std::max(l.a.y(), l.b.y()))) +
+              "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
+              QByteArray::number(++shapes) + "\\shplid" + QByteArray::number(1024 + shapes) +
+              "{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn fFlipH}{\\sv " + ((d.x() < 0) != (d.y() < 0) && d.y() != 0 ? "1" : "0") +
+              "}}{\\sp{\\sn lineWidth}{\\sv " + QByteArray::number(qRound(kLineWidth * 635)) + "}}}}\n";
+    }
+    body += pi + 1 < count ? "\\page\\par\n" : "\\par\n";
   }
+  if (count == 0) body += "\\pard\\plain\\fs2\\par\n";
   const QSizeF paper = report.PaperSize();
   const QByteArray w = QByteArray::number(qRound(paper.width()));
   const QByteArray h = QByteArray::number(qRound(paper.height()));
@@ -205,8 +217,7 @@ QByteArray RtfDocument(const Report& report) {
   doc += "\\sectd" + QByteArray(landscape ? "\\lndscpsxn" : "") + "\\pgwsxn" + w + "\\pghsxn" + h +
          "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0\n";
   doc += body;
-  // Frames hang on the flowing paragraph that follows them: the last page needs one too.
-  doc += "\\pard\\plain\\fs2\\par\n}\n";
+  doc += "}\n";
   return doc;
 }
 

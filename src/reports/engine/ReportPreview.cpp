@@ -128,6 +128,7 @@ bool ReportPreview::Prepare() {
   }
   // The first page before the window opens; the rest while it is open.
   while (!report_.Finished() && report_.ReadyPages() < 1) report_.Step(kRowsPerStep);
+  if (report_.PageCount() == 0) return false;  // failed before its first page
   const int expected = report_.ExpectedRows();
   if (!report_.Finished() && expected > kProgressRows) {
     prgPages->setRange(0, expected);

@@ -158,7 +158,13 @@ fRptLog::fRptLog(QWidget* owner) : QDialog(owner) {
   cmdSave->setToolTip(QStringLiteral("Save custom report"));
   cboSaved = Make<QComboBox>(pg, "cboSaved", Tw(2205, 1890, 2805, 315));
   cboSaved->setEditable(true);
-  for (QComboBox* c : {cboSaved, cboLocation}) c->setInsertPolicy(QComboBox::NoInsert);
+  for (QComboBox* c : {cboSaved, cboLocation}) {
+    c->setInsertPolicy(QComboBox::NoInsert);
+    // Only a pick from the list chooses an item: typed text, completed or matching an
+    // item, must not choose one when the box is left (that would replace the lists).
+    c->setCompleter(nullptr);
+    QObject::disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
+  }
   chkSaved = Make<QCheckBox>(pg, "chkSaved", Tw(45, 1935, 2130, 240));
   chkSaved->setText(QStringLiteral("Use a Saved Report ==>"));
 

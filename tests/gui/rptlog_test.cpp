@@ -457,6 +457,12 @@ TEST_F(RptLogTest, LocationsAndTypedText) {
   EXPECT_EQ(w->cboLocation->currentIndex(), -1);
   EXPECT_EQ(w->cboLocation->currentText(), "Harbour Wallx");
   EXPECT_EQ(w->SelectedLocation(), 0);
+  // A location's whole name typed and left is still typing.
+  w->cboLocation->lineEdit()->selectAll();
+  QTest::keyClicks(w->cboLocation->lineEdit(), "Rocky Point");
+  w->lstAvail->setFocus();
+  EXPECT_EQ(w->cboLocation->currentIndex(), -1);
+  EXPECT_EQ(w->SelectedLocation(), 0);
 }
 
 TEST_F(RptLogTest, PreviewReportsTheListedColumnsForTheChosenLocation) {
@@ -529,6 +535,23 @@ TEST_F(RptLogTest, TypingIntoTheSavedBoxClearsTheChoice) {
   EXPECT_EQ(w->cboSaved->currentIndex(), -1);
   EXPECT_FALSE(w->cmdDelete->isEnabled());
   EXPECT_EQ(Texts(w->lstRpt), (QStringList{"Tide at End", "Start Date", "Tide at Start"}));
+
+  // Leaving the box or pressing Enter is no choice either, whether the text is the start
+  // of a report's name or the whole of it: the lists stay as they are.
+  Click(w->cmdBackAll);
+  for (const char* typed : {"c", "Catch"}) {
+    SCOPED_TRACE(typed);
+    QLineEdit* edit = w->cboSaved->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(typed));
+    QTest::keyClick(edit, Qt::Key_Return);
+    w->lstAvail->setFocus();
+    EXPECT_EQ(edit->text(), QString::fromLatin1(typed));
+    EXPECT_EQ(w->cboSaved->currentIndex(), -1);
+    EXPECT_EQ(w->lstRpt->count(), 0);
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+  }
 }
 
 TEST_F(RptLogTest, TypingOverAChosenReportKeepsWhatIsTyped) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 #include <new>
@@ -75,7 +76,10 @@ void WriteErrorLog(const QString& module, const QString& routine, const QString&
     const QString path = GetAppPath() + QStringLiteral("/Nembo.log");
     QFile log(path);
     bool open = false;
-    for (int attempt = 0; attempt < kLogOpenAttempts && !open; ++attempt) {
+    // A log marked read-only stays unchanged, even for a user whom the system would let write.
+    const QFileInfo fi(path);
+    const bool readOnly = fi.exists() && !(fi.permissions() & QFileDevice::WriteOwner);
+    for (int attempt = 0; attempt < kLogOpenAttempts && !open && !readOnly; ++attempt) {
       open = log.open(QIODevice::WriteOnly | QIODevice::Append);
       if (open) break;
       // Only a file held by someone else is worth another try.

@@ -42,7 +42,8 @@ bool FileExist(QString& name) {
     const QString base = fi.fileName();
     if (base.contains(QLatin1Char('*')) || base.contains(QLatin1Char('?'))) {
       const QDir dir = fi.dir();
-      const QStringList hits = dir.entryList({base}, QDir::Files | QDir::NoDotAndDotDot);
+      // Names are case-sensitive here, so a pattern is too.
+      const QStringList hits = dir.entryList({base}, QDir::Files | QDir::NoDotAndDotDot | QDir::CaseSensitive);
       for (const QString& h : hits)
         if (IsOrdinaryVisibleFile(QFileInfo(dir.filePath(h)))) found = true;
       return;

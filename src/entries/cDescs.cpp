@@ -1,6 +1,6 @@
 #include "cDescs.h"
 
-#include <cmath>
+#include <cstdlib>
 
 #include "EntryLayout.h"
 #include "common/mMain.h"
@@ -49,13 +49,13 @@ QString cDescs::AirPressureDesc(const QString& c) const { return Lookup(c, kPres
 QString cDescs::MoonPhaseDesc(const QString& value) const {
   if (value.isEmpty()) return QStringLiteral("Not Set");
   const QString prefix = value.startsWith(QLatin1Char('-')) ? QStringLiteral("Waning, ") : QStringLiteral("Waxing, ");
-  double n = 0;
+  long long n = 0;
   try {
-    n = std::fabs(RoundHalfEven(ToNumber(value)));
+    n = std::llabs(ToInt32(value));  // a number too large to read shows as not set, like text
   } catch (...) {
     return QStringLiteral("Not Set");
   }
-  return prefix + QStringLiteral("%1").arg(static_cast<long long>(n), 2, 10, QLatin1Char('0')) + QLatin1Char('%');
+  return prefix + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + QLatin1Char('%');
 }
 
 cDescs::DescFn cDescs::ForField(const QString& f) {

@@ -112,6 +112,7 @@ TEST(Files, AppPathAndFileExist) {
   EXPECT_FALSE(FileExist(dir.File("missing.txt")));
   EXPECT_TRUE(FileExist(dir.File("B*.txt")));
   EXPECT_TRUE(FileExist(dir.File("Bai?.txt")));
+  EXPECT_FALSE(FileExist(dir.File("b*.txt")));  // patterns match case as names do
   EXPECT_FALSE(FileExist(dir.File("*.hidden")));
   EXPECT_FALSE(FileExist(dir.File("nowhere/x.txt")));
 }
@@ -151,10 +152,9 @@ TEST(ErrorLog, UnwritableLogStillShowsMessage) {
   TestDir dir;
   dir.Write("Nembo.log", "old");
   QFile::setPermissions(dir.File("Nembo.log"), QFileDevice::ReadOwner);
-  const bool rootBypasses = QFile(dir.File("Nembo.log")).open(QIODevice::Append);
   Trap("cSQL", "EntryList", [] { throw RunError(ErrNo::NoContainer); });
   EXPECT_EQ(TestHost().messages.size(), 1u);
-  if (!rootBypasses) EXPECT_EQ(dir.Read("Nembo.log"), QByteArray("old"));
+  EXPECT_EQ(dir.Read("Nembo.log"), QByteArray("old"));  // also when the system would let us write
 
   // A log path that is a folder cannot be opened at all.
   QFile::setPermissions(dir.File("Nembo.log"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -199,6 +199,8 @@ TEST(Descriptions, CodesAndMoonPhase) {
   EXPECT_EQ(gDescs.MoonPhaseDesc("45"), "Waxing, 45%");
   EXPECT_EQ(gDescs.MoonPhaseDesc(""), "Not Set");
   EXPECT_EQ(gDescs.MoonPhaseDesc("abc"), "Not Set");  // hand-edited value: shown, not a failure
+  EXPECT_EQ(gDescs.MoonPhaseDesc("1e20"), "Not Set");
+  EXPECT_EQ(gDescs.MoonPhaseDesc("-7.5"), "Waning, 08%");
   EXPECT_EQ(cDescs::ForField("WindDir"), &cDescs::WindDirDesc);
   EXPECT_EQ(cDescs::ForField("StartDate"), nullptr);
 }

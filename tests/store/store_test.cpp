@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "ScriptedHost.h"
@@ -304,4 +305,71 @@ TEST(Store, SavedReportsByNumber) {
   ASSERT_EQ(gSQL.ReportGet(0, r), 0);
   ASSERT_EQ(gSQL.ReportUpdate(r.node()), 0);
   EXPECT_EQ(r.Field(0), "4");
+}
+
+// The next number comes from the last record read as a 32-bit number; the record count
+// is a 16-bit one.
+TEST(Store, NumberingLimits) {
+  auto many = [](int n) {
+    QByteArray x = "<data>";
+    for (int i = 1; i <= n; ++i) x += "<nembo><NemboNo>" + QByteArray::number(i) + "</NemboNo></nembo>";
+    return x + "</data>";
+  };
+  const struct {
+    const char* what;
+    QByteArray entries;
+    const char* next;  // "0": the insert fails
+  } cases[] = {
+      {"above 16 bits", Entries({"1", "40000"}), "40001"},
+      {"largest 32-bit", Entries({"2147483647"}), "0"},
+      {"32768 records", many(32768), "32769"},
+      {"32769 records", many(32769), "0"},
+  };
+  for (const auto& c : cases) {
+    Store s(c.entries);
+    EXPECT_EQ(s.Insert(), c.next) << c.what;
+    EXPECT_EQ(TestHost().CountTitled("Nembo Error"), c.next == QLatin1String("0") ? 1 : 0) << c.what;
+  }
+}
+
+// Every operation reports under its own name when its document has no container.
+TEST(Store, FailuresNameTheOperation) {
+  TestDir dir;  // no files at all
+  ASSERT_EQ(dir.InitStore(), 0);
+  pugi::xml_document d;
+  pugi::xml_node rec = d.append_child("r");
+  rec.append_child("n").text().set("0");
+  RecordList l;
+  cRecord r;
+  const struct {
+    const char* routine;
+    std::function<int32_t()> call;
+  } cases[] = {
+      {"EntryList", [&] { return gSQL.EntryList(l); }},
+      {"EntryGet", [&] { return gSQL.EntryGet(0, r); }},
+      {"EntryDelete", [&] { return gSQL.EntryDelete(1); }},
+      {"EntryUpdate", [&] { return gSQL.EntryUpdate(rec); }},
+      {"LocationList", [&] { return gSQL.LocationList(l); }},
+      {"LocationGet", [&] { return gSQL.LocationGet(1, r); }},
+      {"LocationUpdate", [&] { return gSQL.LocationUpdate(rec); }},
+      {"LocationDelete", [&] { return gSQL.LocationDelete(1); }},
+      {"LocationNameGet", [&] { return gSQL.LocationNameGet("1") == QLatin1String("1") ? 1 : 0; }},
+      {"FieldList", [&] { return gSQL.FieldList(l); }},
+      {"FieldUpdate", [&] { return gSQL.FieldUpdate(rec); }},
+      {"ReportGet", [&] { return gSQL.ReportGet(0, r); }},
+      {"ReportList", [&] { return gSQL.ReportList(l); }},
+      {"ReportUpdate", [&] { return gSQL.ReportUpdate(rec); }},
+      {"ReportDelete", [&] { return gSQL.ReportDelete(1); }},
+      {"ReportLogData", [&] { return gSQL.ReportLogData("StartDate", "1", 0); }},
+  };
+  for (const auto& c : cases) {
+    TestHost().Clear();
+    EXPECT_EQ(c.call(), 1) << c.routine;
+    ASSERT_EQ(TestHost().messages.size(), 1u) << c.routine;
+    EXPECT_TRUE(TestHost().messages[0].text.startsWith(QStringLiteral("An error has occurred in Nembo in cSQL.") +
+                                                       c.routine + QStringLiteral("\r\n")))
+        << c.routine;
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).contains("Nembo.log"));
+  EXPECT_EQ(QDir(dir.path()).entryList({"*.xml"}, QDir::Files).size(), 0);  // nothing created
 }

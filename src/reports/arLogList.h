@@ -40,7 +40,7 @@ class arLogList : public ar::Report {
   void OnToolbarClick(const ar::Tool& tool) override;
 
  private:
-  int16_t nextRow_ = 0;
+  int nextRow_ = 0;  // wider than a 16-bit count: a long log must not wrap it round
   int savedOrientation_ = ar::kPortrait;
 };
 

@@ -256,3 +256,19 @@ TEST(LogReport, BadFieldDefinitionsFailTheBuildAndShowNothing) {
   EXPECT_EQ(cap.calls, 0);
   EXPECT_TRUE(TestHost().messages.empty());
 }
+
+TEST(LogReport, PrintsMoreRowsThanASixteenBitCount) {
+  ReportDataTable.Reset(1);
+  for (int i = 1; i < 33000; ++i) ReportDataTable.AppendRow();
+  ReportDataTable.rows.back()[0] = "last";
+  arLogList r;
+  r.AddField("StartDate");
+  ar::Control& f = r.detail.Add(ar::Kind::Field, "fldStartDate");
+  f.dataField = "StartDate";
+  f.width = 1000;
+  f.height = 285;
+  r.RunToEnd();
+  EXPECT_FALSE(r.Failed());
+  EXPECT_EQ(r.RowsPrinted(), 33000);
+  EXPECT_EQ(r.Pages().back().texts.back().text, "last");
+}

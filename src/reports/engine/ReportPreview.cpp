@@ -95,7 +95,8 @@ ReportPreview::ReportPreview(Report& report, QWidget* owner) : QDialog(owner), r
   resize(std::min(1100, screen.width() - 40), std::min(850, screen.height() - 60));
 }
 
-ReportPreview::~ReportPreview() = default;
+// The report ends with its preview, so report end always runs.
+ReportPreview::~ReportPreview() { report_.Cancel(); }
 
 bool ReportPreview::Prepare() {
   report_.Start();
@@ -136,6 +137,13 @@ bool ReportPreview::Prepare() {
     cmdCancel->show();
   }
   if (!report_.Finished()) timer_->start();
+  auto* first = new QAction(this);
+  first->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+  connect(first, &QAction::triggered, this, [this] { ShowPage(0); });
+  auto* last = new QAction(this);
+  last->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+  connect(last, &QAction::triggered, this, [this] { ShowPage(report_.PageCount()); });
+  addActions({first, last});
   // The whole width of the page in view to begin with.
   const double pagePx = report_.PaperSize().width() / kTwipsPerInch * 96.0 + 2 * pageView_->margin();
   const double room = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 8;

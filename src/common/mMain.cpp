@@ -36,7 +36,11 @@ bool IsOrdinaryVisibleFile(const QFileInfo& fi) {
 bool FileExist(QString& name) {
   bool found = false;
   Ignore([&] {
-    name = name.trimmed();
+    // Spaces only: a tab or line end is part of a Linux file name.
+    qsizetype b = 0, e = name.size();
+    while (b < e && name[b] == QLatin1Char(' ')) ++b;
+    while (e > b && name[e - 1] == QLatin1Char(' ')) --e;
+    name = name.mid(b, e - b);
     if (name.isEmpty()) return;
     const QFileInfo fi(name);
     const QString base = fi.fileName();

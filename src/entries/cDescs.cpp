@@ -19,10 +19,14 @@ const char* const kFieldNames[kFieldCount] = {
 }
 
 namespace {
+// Every table has fewer than ten codes, so a code is exactly one digit.
 template <size_t N>
 QString Lookup(const QString& code, const char* const (&texts)[N]) {
-  for (size_t i = 0; i < N; ++i)
-    if (code == QString::number(i)) return QString::fromLatin1(texts[i]);
+  static_assert(N <= 10);
+  if (code.size() == 1) {
+    const int i = code[0].unicode() - '0';
+    if (i >= 0 && i < static_cast<int>(N)) return QString::fromLatin1(texts[i]);
+  }
   return QStringLiteral("Not Set");
 }
 

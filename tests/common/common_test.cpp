@@ -109,6 +109,9 @@ TEST(Files, AppPathAndFileExist) {
   EXPECT_FALSE(FileExist(dir.File("folder")));
   EXPECT_FALSE(FileExist(dir.File(".hidden")));
   EXPECT_FALSE(FileExist(QString("   ")));
+  QString tabbed = dir.File("Bait.txt") + "\t";
+  EXPECT_FALSE(FileExist(tabbed));  // only spaces are trimmed
+  EXPECT_EQ(tabbed, dir.File("Bait.txt") + "\t");
   EXPECT_FALSE(FileExist(dir.File("missing.txt")));
   EXPECT_TRUE(FileExist(dir.File("B*.txt")));
   EXPECT_TRUE(FileExist(dir.File("Bai?.txt")));

@@ -80,7 +80,7 @@ TEST(Export, PdfHasEveryRowTheTitleAndEmbeddedFonts) {
 
   const QString info = RunTool("pdfinfo", {pdf});
   EXPECT_TRUE(info.contains("Nembo Fish Log Entry Listing")) << info.toStdString();
-  EXPECT_TRUE(QRegularExpression("Page size:\\s+842").match(info).hasMatch()) << info.toStdString();  // landscape A4
+  EXPECT_TRUE(QRegularExpression("Page size:\\s+84\\d(\\.\\d+)? x 59\\d").match(info).hasMatch()) << info.toStdString();  // landscape A4
 
   // Every font is embedded.
   const QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);

@@ -1160,6 +1160,8 @@ bool fEntry::lstList_LostFocus() {
     }
     lstList->hide();
     if (text != before) {
+      // The limit holds back typing only: chosen items go in whole.
+      box->setProperty("nemboLength", LimitLength(text));
       box->setPlainText(text);
       box->moveCursor(QTextCursor::End);
       if (target) MultiBox_Validate(*target);

@@ -699,6 +699,31 @@ TEST_F(PickListTest, TextEndingInALineBreakGetsNoEmptyLine) {
   EXPECT_EQ(Rec(kBaitUsed), "Worm~CL~Squid");
 }
 
+TEST_F(PickListTest, ChosenItemsPastTheTypingLimitGoInWhole) {
+  // 25 items of 10 characters: 250 plus 24 line breaks, past the 200 a user may type.
+  QString file;
+  QStringList all;
+  for (int i = 0; i < 25; ++i) {
+    all << QStringLiteral("Species %1").arg(i, 2, 10, QLatin1Char('0'));
+    file += all.last() + "\r\n";
+  }
+  dir.Write("Species.txt", file.toUtf8());
+  ClickLabel(w->lblDDTarget);
+  ASSERT_EQ(w->lstList->count(), 25);
+  Choose(all);
+  LeaveList();
+  EXPECT_EQ(w->txtTarget->toPlainText(), all.join('\n'));
+  EXPECT_EQ(Rec(kTargetSpecies), all.join("~CL~"));
+  Click(w->cmdOK);
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kTargetSpecies], all.join("~CL~"));
+  // Typing more is still refused.
+  w->txtTarget->setFocus();
+  w->txtTarget->moveCursor(QTextCursor::End);
+  QTest::keyClicks(w->txtTarget, "x");
+  EXPECT_EQ(w->txtTarget->toPlainText(), all.join('\n'));
+}
+
 TEST_F(PickListTest, OpeningAndClosingWithoutChoosingChangesNothing) {
   // Start from a clean window: the tab switch moved nothing into the record.
   ASSERT_FALSE(w->Changed());

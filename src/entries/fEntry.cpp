@@ -553,6 +553,7 @@ void fEntry::WireBindings() {
     box->installEventFilter(this);
   }
   guard_->Guard(cboLocation, [this] { return cboLocation_Validate(); });
+  cboLocation->installEventFilter(this);
 
   multis_ = {{txtTarget, entry::kTargetSpecies, 200, "txtTarget_Validate"},
              {txtBait, entry::kBaitUsed, 500, "txtBait_Validate"},
@@ -1074,6 +1075,12 @@ void fEntry::sstEntry_Click(int tab) {
 }
 
 bool fEntry::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cboLocation) {
+    // The location commits on leaving the box, so it changes only while it has the focus.
+    if (event->type() != QEvent::Wheel || cboLocation->hasFocus()) return false;
+    event->ignore();
+    return true;
+  }
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* k = static_cast<QKeyEvent*>(event);
   if (watched == sstEntry) {

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -377,6 +378,28 @@ TEST_F(EntryTest, LocationNotInTheListBeepsAndHoldsTheFocus) {
   QTest::keyClick(w->cboLocation, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), w->cboLocation);
   EXPECT_EQ(w->cboLocation->currentText(), "Creek");
+  EXPECT_EQ(Rec(kLocNo), "2");
+}
+
+TEST_F(EntryTest, MouseWheelChangesTheLocationOnlyWhileTheBoxHasTheFocus) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  auto wheel = [this] {
+    const QPoint c = w->cboLocation->rect().center();
+    QWheelEvent e(c, w->cboLocation->mapToGlobal(c), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w->cboLocation, &e);
+  };
+  // Passing over the box: what it shows stays what the record holds.
+  w->txtTideHighHt->setFocus();
+  wheel();
+  EXPECT_EQ(w->cboLocation->currentText(), "Sydney");
+  EXPECT_EQ(Rec(kLocNo), "1");
+  // In the box, the wheel chooses and leaving commits.
+  w->cboLocation->setFocus();
+  wheel();
+  EXPECT_EQ(w->cboLocation->currentText(), "Creek");
+  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
   EXPECT_EQ(Rec(kLocNo), "2");
 }
 

@@ -2,6 +2,8 @@
 // re-sort after a header click.
 #include <benchmark/benchmark.h>
 
+#include "BenchData.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -18,56 +20,7 @@ namespace {
 constexpr int kEntries = 10000;
 constexpr int kLocations = 200;
 
-QByteArray MakeEntries() {
-  QByteArray x = "<data>";
-  for (int i = 1; i <= kEntries; ++i) {
-    x += "<nembo>";
-    for (int f = 0; f < entry::kFieldCount; ++f) {
-      QByteArray v;
-      switch (f) {
-        case entry::kNemboNo: v = QByteArray::number(i); break;
-        case entry::kStartDate:
-        case entry::kEndDate:
-          v = QByteArray::number(1990 + i % 35) + "-" + QByteArray::number(10 + i % 3) + "-" + QByteArray::number(10 + i % 18);
-          break;
-        case entry::kStartTime: v = "0" + QByteArray::number(i % 10) + ":00"; break;
-        case entry::kEndTime: v = "12:" + QByteArray::number(10 + i % 50); break;
-        case entry::kLocNo: v = QByteArray::number(1 + (i * 7) % kLocations); break;
-        case entry::kObbos: v = "Slow start~CL~fish came on at dusk"; break;
-        default: v = QByteArray::number(i % 4);
-      }
-      const QByteArray n = entry::kFieldNames[f];
-      x += "<" + n + ">" + v + "</" + n + ">";
-    }
-    x += "</nembo>";
-  }
-  return x + "</data>";
-}
-
-QByteArray MakeLocations() {
-  QByteArray x = "<data>";
-  for (int i = 1; i <= kLocations; ++i)
-    x += "<location><LocNo>" + QByteArray::number(i) + "</LocNo><LocName>" + (i % 2 ? "spot " : "Spot ") +
-         QByteArray::number((i * 37) % 1000) +
-         "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess>"
-         "<LocLatt>-33.87</LocLatt><LocLong>151.21</LocLong><LocGMT>10</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location>";
-  return x + "</data>";
-}
-
-void Write(const QString& path, const QByteArray& b) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) std::abort();
-  f.write(b);
-}
-
-void PrepareDir(const QString& dir) {
-  const QDir data(QStringLiteral(NEMBO_DATA_DIR));
-  for (const QString& n : data.entryList(QDir::Files)) QFile::copy(data.filePath(n), dir + "/" + n);
-  QFile::remove(dir + "/nembo.xml");
-  QFile::remove(dir + "/location.xml");
-  Write(dir + "/nembo.xml", MakeEntries());
-  Write(dir + "/location.xml", MakeLocations());
-}
+void PrepareDir(const QString& dir) { MakeBenchDir(dir, kEntries, kLocations); }
 
 // Opening the store and the main window, which fills the list and sorts it by date.
 void BM_OpenStoreAndWindow(benchmark::State& state) {

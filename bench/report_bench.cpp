@@ -2,6 +2,8 @@
 // the default report (the fields whose FieldDefault is not "0").
 #include <benchmark/benchmark.h>
 
+#include "BenchData.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,60 +26,9 @@ QTemporaryDir* gDir = nullptr;
 RecordList gFields;
 QList<int> gDefault;
 
-QByteArray MakeEntries(int n, int locations) {
-  const char* caught[] = {"Bream~CL~Flathead", "", "Whiting", "Tailor~CL~Salmon~CL~Trevally",
-                          "Luderick, Drummer and a Snapper of about 2 kg taken on a running sinker rig"};
-  QByteArray x = "<data>";
-  x.reserve(n * 900);
-  for (int i = 1; i <= n; ++i) {
-    x += "<nembo>";
-    for (int f = 0; f < entry::kFieldCount; ++f) {
-      QByteArray v;
-      switch (f) {
-        case entry::kNemboNo: v = QByteArray::number(i); break;
-        case entry::kStartDate:
-        case entry::kEndDate:
-          v = QByteArray::number(1990 + i % 35) + "-" + QByteArray::number(10 + i % 3) + "-" +
-              QByteArray::number(10 + i % 18);
-          break;
-        case entry::kStartTime: v = "0" + QByteArray::number(4 + i % 6) + ":" + QByteArray::number(10 + i % 50); break;
-        case entry::kEndTime: v = QByteArray::number(10 + i % 9) + ":30"; break;
-        case entry::kLocNo: v = QByteArray::number(1 + i % locations); break;
-        case entry::kMoonPhase: v = QByteArray::number((i % 201) - 100); break;
-        case entry::kObbos: v = i % 3 ? "Slow start~CL~fish came on at dusk" : ""; break;
-        case entry::kFishCaught: v = caught[i % 5]; break;
-        case entry::kPicture: break;
-        default: v = (f >= 12 && f <= 15) || f >= 32 ? "05:4" + QByteArray::number(i % 10) : QByteArray::number(i % 4);
-      }
-      x += "<" + QByteArray(entry::kFieldNames[f]) + ">" + v + "</" + QByteArray(entry::kFieldNames[f]) + ">";
-    }
-    x += "</nembo>";
-  }
-  return x + "</data>";
-}
-
-QByteArray MakeLocations(int n) {
-  QByteArray x = "<data>";
-  for (int i = 1; i <= n; ++i)
-    x += "<location><LocNo>" + QByteArray::number(i) + "</LocNo><LocName>Spot " + QByteArray::number(i) +
-         " by the southern breakwall</LocName><LocDirections>North along the coast road</LocDirections>"
-         "<LocDescription>Rocky point</LocDescription><LocAccess>2</LocAccess><LocLatt>-33.87</LocLatt>"
-         "<LocLong>151.21</LocLong><LocGMT>10</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location>";
-  return x + "</data>";
-}
-
-void Write(const QString& name, const QByteArray& content) {
-  QFile f(gDir->filePath(name));
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(content);
-}
-
 void Setup() {
   gDir = new QTemporaryDir;
-  const QDir data(QStringLiteral(NEMBO_DATA_DIR));
-  for (const QString& n : data.entryList(QDir::Files)) QFile::copy(data.filePath(n), gDir->filePath(n));
-  Write("nembo.xml", MakeEntries(10000, 40));
-  Write("location.xml", MakeLocations(40));
+  MakeBenchDir(gDir->path(), 10000, 40);
   SetAppPathOverride(gDir->path());
   if (gSQL.Init() != 0 || gSQL.FieldList(gFields) != 0) std::abort();
   for (size_t k = 0; k < gFields.size(); ++k)

@@ -1,5 +1,7 @@
 // Record store figures on a realistic program directory: 10,000 entries, 200 locations.
 #include <benchmark/benchmark.h>
+
+#include "BenchData.h"
 #include <malloc.h>
 
 #include <QCoreApplication>
@@ -18,63 +20,10 @@ namespace {
 
 QTemporaryDir* gDir = nullptr;
 
-QByteArray MakeEntries(int n, int locations) {
-  QByteArray x = "<data>";
-  x.reserve(n * 900);
-  const char* notes[] = {"Slow start~CL~fish came on at dusk", "Bait fish schooling near the drop-off", "",
-                         "Windy, lost two rigs on the reef"};
-  for (int i = 1; i <= n; ++i) {
-    x += "<nembo>";
-    for (int f = 0; f < entry::kFieldCount; ++f) {
-      QByteArray v;
-      switch (f) {
-        case entry::kNemboNo: v = QByteArray::number(i); break;
-        case entry::kStartDate:
-        case entry::kEndDate:
-          v = QByteArray::number(1990 + i % 35) + "-" + QByteArray::number(10 + i % 3) + "-" +
-              QByteArray::number(10 + i % 18);
-          break;
-        case entry::kStartTime: v = "06:00"; break;
-        case entry::kEndTime: v = "12:30"; break;
-        case entry::kLocNo: v = QByteArray::number(1 + i % locations); break;
-        case entry::kMoonPhase: v = QByteArray::number((i % 201) - 100); break;
-        case entry::kObbos: v = notes[i % 4]; break;
-        case entry::kFishCaught: v = "Bream~CL~Flathead"; break;
-        case entry::kPicture: break;
-        default: v = (f >= 12 && f <= 15) || f >= 32 ? "05:4" + QByteArray::number(i % 10) : QByteArray::number(i % 4);
-      }
-      x += "<" + QByteArray(entry::kFieldNames[f]) + ">" + v + "</" + QByteArray(entry::kFieldNames[f]) + ">";
-    }
-    x += "</nembo>";
-  }
-  return x + "</data>";
-}
-
-QByteArray MakeLocations(int n) {
-  QByteArray x = "<data>";
-  for (int i = 1; i <= n; ++i)
-    x += "<location><LocNo>" + QByteArray::number(i) + "</LocNo><LocName>Spot " + QByteArray::number(i) +
-         "</LocName><LocDirections>North along the coast road~CL~left at the boat ramp</LocDirections>"
-         "<LocDescription>Rocky point with a sandy gutter</LocDescription><LocAccess>2</LocAccess>"
-         "<LocLatt>-33.87</LocLatt><LocLong>151.21</LocLong><LocGMT>10</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location>";
-  return x + "</data>";
-}
-
-void Write(const QString& name, const QByteArray& bytes) {
-  QFile f(gDir->path() + "/" + name);
-  f.open(QIODevice::WriteOnly);
-  f.write(bytes);
-}
-
 void SetUpDirectory() {
   if (gDir) return;
   gDir = new QTemporaryDir;
-  for (const QString& n : QDir(NEMBO_DATA_DIR).entryList(QDir::Files))
-    QFile::copy(QString(NEMBO_DATA_DIR) + "/" + n, gDir->path() + "/" + n);
-  QFile::remove(gDir->path() + "/nembo.xml");
-  QFile::remove(gDir->path() + "/location.xml");
-  Write("nembo.xml", MakeEntries(10000, 200));
-  Write("location.xml", MakeLocations(200));
+  MakeBenchDir(gDir->path(), 10000, 200);
   SetAppPathOverride(gDir->path());
 }
 

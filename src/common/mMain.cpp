@@ -120,13 +120,13 @@ QString CrLfToCL(const QString& text) {
   return CrLfToCL(t);
 }
 
-QString BoxTextToStored(const QString& box) {
+QString BoxToStored(const QString& box) {
   QString t = box;
   t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return CrLfToCL(t);
 }
 
-QString StoredToBoxText(const QString& stored) {
+QString StoredToBox(const QString& stored) {
   QString t = CLToCrLf(stored);
   return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }

@@ -26,8 +26,8 @@ QString& CrLfToCL(QString& text);
 QString CLToCrLf(const QString& text);
 QString CrLfToCL(const QString& text);
 // Text boxes show "\n"; the stored form is "~CL~" for each "\r\n".
-QString BoxTextToStored(const QString& box);
-QString StoredToBoxText(const QString& stored);
+QString BoxToStored(const QString& box);
+QString StoredToBox(const QString& stored);
 
 // True when a must come after b: code order, case-sensitive.
 bool CompMe(const QString& a, const QString& b, bool descending);

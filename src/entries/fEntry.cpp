@@ -61,19 +61,6 @@ void MarkGood(QWidget* box) {
 
 bool IsBad(QWidget* box) { return box->property("nemboBad").toBool(); }
 
-// Multi-line boxes show "\n"; the record keeps "\r\n" encoded as "~CL~".
-QString EncodeLines(const QString& shown) {
-  QString t = shown;
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return CrLfToCL(t);
-}
-
-QString DecodeLines(const QString& stored) {
-  QString t = CLToCrLf(stored);
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return t;
-}
-
 // Length as the limits count it: a line break is a carriage return and a line feed.
 int LimitLength(const QString& t) { return t.size() + static_cast<int>(t.count(QLatin1Char('\n'))); }
 
@@ -681,7 +668,7 @@ void fEntry::LoadTheForm() {
         if (p.field != entry::kMajor1 && p.field != entry::kMajor2 && p.field != entry::kMinor1 &&
             p.field != entry::kMinor2)
           SetBoxText(p.box, rec_.Field(p.field));
-      for (const MultiBinding& m : multis_) m.box->setPlainText(DecodeLines(rec_.Field(m.field)));
+      for (const MultiBinding& m : multis_) m.box->setPlainText(StoredToBox(rec_.Field(m.field)));
 
       const QString majors[] = {rec_.Field(entry::kMajor1), rec_.Field(entry::kMajor2), rec_.Field(entry::kMinor1),
                                 rec_.Field(entry::kMinor2)};
@@ -823,7 +810,7 @@ void fEntry::FitMultiLine(const MultiBinding& b) {
 bool fEntry::MultiBox_Validate(const MultiBinding& b) {
   Trap(kModule, b.routine, [&] {
     if (!Live()) return;
-    const QString encoded = EncodeLines(b.box->toPlainText());
+    const QString encoded = BoxToStored(b.box->toPlainText());
     if (encoded != rec_.Field(b.field)) {
       rec_.SetField(b.field, encoded);
       SetChanged(true);

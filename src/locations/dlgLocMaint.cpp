@@ -26,17 +26,6 @@
 namespace {
 constexpr const char* kModule = "dlgLocMaint";
 
-// Box text ("\n") to the stored form ("~CL~") and back.
-QString BoxToStored(const QString& box) {
-  QString t = box;
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return CrLfToCL(t);
-}
-QString StoredToBox(const QString& stored) {
-  QString t = CLToCrLf(stored);
-  return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 QPlainTextEdit* MultiLineBox(const char* name, QWidget* parent) {
   auto* box = new QPlainTextEdit(parent);
   box->setObjectName(QLatin1String(name));

@@ -10,32 +10,18 @@
 #include "common/Host.h"
 #include "common/Twips.h"
 #include "common/mErrors.h"
+#include "reports/DesignWindow.h"
 #include "reports/ReportLayouts.h"
 #include "store/cSQL.h"
 
 namespace {
 
-// The layout is drawn for a small, narrow sans face; the desktop's default is wider.
-QFont WindowFont() {
-  QFont f;
-  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  f.setPointSize(8);
-  f.setStretch(95);  // the widest captions just fit their labels
-  return f;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect where) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setGeometry(where);
-  return l;
-}
+using design::MakeLabel;
+using design::WindowFont;
 
 QLineEdit* MakeBox(QWidget* parent, const char* name, int limit, QRect where) {
-  auto* t = new QLineEdit(parent);
-  t->setObjectName(QString::fromLatin1(name));
+  auto* t = design::Make<QLineEdit>(parent, name, where);
   t->setMaxLength(limit);
-  t->setGeometry(where);
   return t;
 }
 

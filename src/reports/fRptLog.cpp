@@ -19,6 +19,7 @@
 #include "common/Twips.h"
 #include "common/mErrors.h"
 #include "locations/LocationLayout.h"
+#include "reports/DesignWindow.h"
 #include "reports/ReportLayouts.h"
 #include "reports/arLogList.h"
 #include "reports/fCustom.h"
@@ -26,34 +27,14 @@
 
 namespace {
 
-// The layout is drawn for a small, narrow sans face; the desktop's default is wider.
-QFont WindowFont() {
-  QFont f;
-  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  f.setPointSize(8);
-  f.setStretch(95);  // the widest captions just fit their labels
-  return f;
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name, QRect where) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(where);
-  return w;
-}
+using design::Make;
+using design::MakeLabel;
+using design::WindowFont;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect where) {
   auto* b = Make<QPushButton>(parent, name, where);
   b->setText(caption);
   return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
-  auto* l = Make<QLabel>(parent, name, where);
-  l->setText(caption);
-  l->setFocusPolicy(Qt::NoFocus);
-  return l;
 }
 
 // A filled arrow, drawn rather than taken from the style so that it reads the same on

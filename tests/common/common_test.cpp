@@ -209,7 +209,7 @@ TEST(Descriptions, CodesAndMoonPhase) {
 }
 
 TEST(LineBreaks, BoxAndStoredForms) {
-  EXPECT_EQ(BoxTextToStored(QStringLiteral("a\nb\nc")), QStringLiteral("a~CL~b~CL~c"));
-  EXPECT_EQ(StoredToBoxText(QStringLiteral("a~CL~b~CL~c")), QStringLiteral("a\nb\nc"));
-  EXPECT_EQ(StoredToBoxText(BoxTextToStored(QStringLiteral("one\n\ntwo"))), QStringLiteral("one\n\ntwo"));
+  EXPECT_EQ(BoxToStored(QStringLiteral("a\nb\nc")), QStringLiteral("a~CL~b~CL~c"));
+  EXPECT_EQ(StoredToBox(QStringLiteral("a~CL~b~CL~c")), QStringLiteral("a\nb\nc"));
+  EXPECT_EQ(StoredToBox(BoxToStored(QStringLiteral("one\n\ntwo"))), QStringLiteral("one\n\ntwo"));
 }

@@ -189,24 +189,31 @@ void fNembo::LoadEntryList() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(entries.size()));
     QStringList texts;
-    for (const pugi::xml_node& e : entries) {
-      const QString locNo = Field(e, entry::kLocNo);
-      auto found = names.constFind(locNo);
-      if (found == names.constEnd()) found = names.insert(locNo, gSQL.LocationNameGet(locNo));
-      const QString prediction = Field(e, entry::kPrediction);
-      const QString action = Field(e, entry::kFishAction);
-      texts = {Field(e, entry::kStartDate),
-               Field(e, entry::kEndDate),
-               found.value(),
-               Field(e, entry::kStartTime),
-               Field(e, entry::kEndTime),
-               gDescs.TideStartDesc(Field(e, entry::kTideStart)),
-               gDescs.TideEndDesc(Field(e, entry::kTideEnd)),
-               prediction + QStringLiteral(" - ") + gDescs.PredictionDesc(prediction),
-               action + QStringLiteral(" - ") + gDescs.FishActionDesc(action)};
-      auto* item = new EntryItem(texts);
-      item->setData(0, Qt::UserRole, QStringLiteral("K") + Field(e, entry::kNemboNo));
-      items.append(item);
+    try {
+      for (const pugi::xml_node& e : entries) {
+        const QString locNo = Field(e, entry::kLocNo);
+        auto found = names.constFind(locNo);
+        if (found == names.constEnd()) found = names.insert(locNo, gSQL.LocationNameGet(locNo));
+        const QString prediction = Field(e, entry::kPrediction);
+        const QString action = Field(e, entry::kFishAction);
+        texts = {Field(e, entry::kStartDate),
+                 Field(e, entry::kEndDate),
+                 found.value(),
+                 Field(e, entry::kStartTime),
+                 Field(e, entry::kEndTime),
+                 gDescs.TideStartDesc(Field(e, entry::kTideStart)),
+                 gDescs.TideEndDesc(Field(e, entry::kTideEnd)),
+                 prediction + QStringLiteral(" - ") + gDescs.PredictionDesc(prediction),
+                 action + QStringLiteral(" - ") + gDescs.FishActionDesc(action)};
+        const QString key = QStringLiteral("K") + Field(e, entry::kNemboNo);
+        auto* item = new EntryItem(texts);
+        item->setData(0, Qt::UserRole, key);
+        items.append(item);
+      }
+    } catch (...) {
+      // The rows made before a record that cannot be listed stay in the list.
+      lvwEntry->addTopLevelItems(items);
+      throw;
     }
     lvwEntry->addTopLevelItems(items);
     sorted_ = wasSorted;

@@ -192,6 +192,20 @@ TEST_F(NemboTest, ListShowsTextsCodesAndKeys) {
   EXPECT_EQ(window->SelectedEntryNo(), 1);
 }
 
+TEST_F(NemboTest, ARecordTooShortToListIsReportedAndTheRowsBeforeItStay) {
+  dir.CopyData();
+  dir.Write("nembo.xml", Doc({EntryXml(Entry(1, "2024-03-02", 1)),
+                              "<nembo><NemboNo>2</NemboNo><StartDate>2024-03-09</StartDate></nembo>",
+                              EntryXml(Entry(3, "2024-03-16", 1))}));
+  dir.Write("location.xml", Doc({LocationXml(1, "Harbour Wall")}));
+  ASSERT_EQ(dir.InitStore(), 0);
+  Open();
+  ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
+  EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in fNembo.LoadEntryList"));
+  ASSERT_EQ(List().topLevelItemCount(), 1);
+  EXPECT_EQ(List().topLevelItem(0)->text(0), "2024-03-02");
+}
+
 TEST_F(NemboTest, HeaderClicksSortAsTextWithoutCaseAndShowArrows) {
   // File order is not date order; location names differ in case.
   Store({Entry(1, "2024-05-01", 1), Entry(2, "2023-12-24", 2), Entry(3, "2024-01-15", 3)},
@@ -218,6 +232,35 @@ TEST_F(NemboTest, HeaderClicksSortAsTextWithoutCaseAndShowArrows) {
   ClickHeader(0);
   EXPECT_EQ(Column(0), QStringList({"2023-12-24", "2024-01-15", "2024-05-01"}));
   EXPECT_EQ(Arrows(), QStringList({"Up", "", "", "", "", "", "", "", ""}));
+}
+
+TEST_F(NemboTest, DeleteTakesTheSelectedRowsEntryAndTheReloadKeepsTheSort) {
+  Store({Entry(1, "2024-05-01", 1), Entry(2, "2023-12-24", 2), Entry(3, "2024-01-15", 3), Entry(4, "2024-02-10", 4)},
+        {LocationXml(1, "Zed Point"), LocationXml(2, "apple Bay"), LocationXml(3, "Bream Creek"),
+         LocationXml(4, "Mullet Rock")});
+  Open();
+  ClickHeader(2);
+  ClickHeader(2);
+  ASSERT_EQ(Column(2), QStringList({"Zed Point", "Mullet Rock", "Bream Creek", "apple Bay"}));
+  QTest::mousePress(List().viewport(), Qt::LeftButton, {}, RowPoint(2));
+  QTest::mouseRelease(List().viewport(), Qt::LeftButton, {}, RowPoint(2));
+  ASSERT_EQ(window->SelectedEntryNo(), 3);
+  TestHost().answers.push_back(MsgResult::Yes);
+  window->Button("icoDelete")->trigger();
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  EXPECT_EQ(TestHost().messages[0].text, "Are you sure you want to delete this record from the log?");
+  RecordList left;
+  ASSERT_EQ(gSQL.EntryList(left), 0);
+  QStringList numbers;
+  for (const auto& e : left) numbers << Field(e, entry::kNemboNo);
+  EXPECT_EQ(numbers, QStringList({"1", "2", "4"}));
+  // Reloaded in the order the user chose (not file order), with the first row selected.
+  EXPECT_TRUE(window->Sorted());
+  EXPECT_EQ(Column(2), QStringList({"Zed Point", "Mullet Rock", "apple Bay"}));
+  EXPECT_EQ(Arrows(), QStringList({"", "", "Down", "", "", "", "", "", ""}));
+  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_EQ(window->SelectedEntryNo(), 1);
+  EXPECT_TRUE(List().isEnabled());
 }
 
 TEST_F(NemboTest, EnabledStatesWithoutLocationsOrEntries) {

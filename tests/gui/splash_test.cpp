@@ -12,12 +12,17 @@ TEST(SplashTest, ShowsTitleVersionAndNote) {
   fSplash s;
   EXPECT_EQ(s.windowTitle(), "About Nembo Fishing Log");
   EXPECT_EQ(s.lblTitle->text(), "Nembo Fishing Log");
-  EXPECT_EQ(s.lblTitle->font().family(), "Verdana");
-  EXPECT_TRUE(s.lblTitle->font().bold());
-  EXPECT_DOUBLE_EQ(s.lblTitle->font().pointSizeF(), 15.75);
-  EXPECT_DOUBLE_EQ(s.lblVersion->font().pointSizeF(), 11.25);
-  EXPECT_EQ(s.Label1->font().family(), "Georgia");
-  EXPECT_DOUBLE_EQ(s.Label1->font().pointSizeF(), 9);
+  const struct {
+    QLabel* label;
+    const char* family;
+    double points;
+  } fonts[] = {{s.lblTitle, "Verdana", 15.75}, {s.lblVersion, "Verdana", 11.25}, {s.Label1, "Georgia", 9}};
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.label->objectName().toStdString());
+    EXPECT_EQ(f.label->font().family(), f.family);
+    EXPECT_TRUE(f.label->font().bold());
+    EXPECT_DOUBLE_EQ(f.label->font().pointSizeF(), f.points);
+  }
   EXPECT_TRUE(QRegularExpression("^Version \\d+\\.\\d+\\.\\d+$").match(s.lblVersion->text()).hasMatch())
       << s.lblVersion->text().toStdString();
   EXPECT_EQ(s.lblVersion->text(), QString("Version %1.%2.%3").arg(NEMBO_VERSION_MAJOR).arg(NEMBO_VERSION_MINOR).arg(NEMBO_VERSION_PATCH));

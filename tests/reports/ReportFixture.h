@@ -80,3 +80,42 @@ inline QString RunTool(const QString& program, const QStringList& args) {
   if (!p.waitForFinished(30000)) return QStringLiteral("<%1 did not finish>").arg(program);
   return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// One control of a template as its layout gives it: the text is a label's caption or the
+// report field a field shows; summaries and lines are checked apart.
+struct ControlRow {
+  ar::Kind kind;
+  const char* name;
+  const char* text;
+  const char* font;
+  double size;
+  bool bold;
+  ar::HAlign align;
+  ar::VAlign valign;
+  int left, top, width, height;
+};
+
+inline void ExpectControls(ar::Section& s, const std::vector<ControlRow>& rows) {
+  for (const ControlRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    const ar::Control* c = s.Find(r.name);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->name, QString(r.name));  // spelled as the layout spells it, not only matched
+    EXPECT_EQ(c->kind, r.kind);
+    EXPECT_EQ(c->left, r.left);
+    EXPECT_EQ(c->top, r.top);
+    EXPECT_EQ(c->width, r.width);
+    EXPECT_EQ(c->height, r.height);
+    EXPECT_TRUE(c->visible);
+    if (r.kind == ar::Kind::Picture) continue;
+    if (r.kind == ar::Kind::Field && c->summary == ar::Summary::None)
+      EXPECT_EQ(c->dataField, QString(r.text));
+    else
+      EXPECT_EQ(c->caption, QString(r.text));
+    EXPECT_EQ(c->font.name, QString(r.font));
+    EXPECT_EQ(c->font.size, r.size);
+    EXPECT_EQ(c->font.bold, r.bold);
+    EXPECT_EQ(c->alignment, r.align);
+    EXPECT_EQ(c->verticalAlignment, r.valign);
+  }
+}

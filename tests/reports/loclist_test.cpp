@@ -1,5 +1,6 @@
 #include <QPushButton>
 #include <QTest>
+#include <tuple>
 
 #include "ReportFixture.h"
 #include "locations/fLocs.h"
@@ -125,4 +126,58 @@ TEST(LocationReport, LocationWindowPrintShowsTheListingOverIt) {
   EXPECT_EQ(owner, &w);
   EXPECT_EQ(rows, 1);
   EXPECT_TRUE(TestHost().messages.empty());
+}
+
+TEST(LocationReport, TemplateHasItsLayout) {
+  using ar::HAlign;
+  using ar::Kind;
+  using ar::VAlign;
+  arLocList r;
+  EXPECT_EQ(r.documentName, "Nembo Locations Listing");
+  EXPECT_EQ(r.printWidth, 10770);
+  EXPECT_EQ(r.pageHeader.height, 990);
+  EXPECT_EQ(r.detail.height, 885);
+  EXPECT_EQ(r.pageFooter.height, 0);
+  EXPECT_TRUE(r.pageFooter.controls().empty());
+  const HAlign L = HAlign::Left, R = HAlign::Right, C = HAlign::Center;
+  const VAlign T = VAlign::Top, M = VAlign::Middle;
+  ExpectControls(r.pageHeader,
+                 {{Kind::Picture, "Image1", "", "", 0, false, L, T, 0, 0, 850, 737},
+                  {Kind::Label, "Label1", "Nembo Fishing Log - Locations Listing", "Verdana", 14.5, false, L, T, 850, 0,
+                   5386, 454},
+                  {Kind::Label, "lblPrinted", "Printed on ... at ...", "Tahoma", 8.5, false, L, T, 850, 397, 3119, 227},
+                  {Kind::Label, "Label2", "Location", "Verdana", 8.5, true, L, T, 0, 737, 1701, 227},
+                  {Kind::Label, "Label3", "Description", "Arial", 8.5, true, L, T, 3402, 737, 3288, 227},
+                  {Kind::Label, "Label4", "How To Get There", "Verdana", 8.5, true, L, T, 7087, 737, 3458, 227},
+                  {Kind::Label, "Label7", "Page", "Tahoma", 8.5, false, R, M, 9411, 0, 454, 283},
+                  {Kind::Field, "txtPageNumber", "#", "Tahoma", 8.5, false, C, M, 9865, 0, 283, 283},
+                  {Kind::Label, "Label8", "of", "Tahoma", 8.5, false, C, M, 10148, 0, 227, 283},
+                  {Kind::Field, "txtPageCount", "##", "Tahoma", 8.5, false, C, M, 10375, 0, 283, 283}});
+  EXPECT_EQ(r.pageHeader.Find("txtPageNumber")->summary, ar::Summary::PageNumber);
+  EXPECT_EQ(r.pageHeader.Find("txtPageCount")->summary, ar::Summary::PageCount);
+  ExpectControls(r.detail,
+                 {{Kind::Field, "fldLocName", "locname", "Tahoma", 10, true, L, T, 0, 0, 3402, 283},
+                  {Kind::Field, "fldDescription", "LocDescription", "Tahoma", 7, false, L, T, 3402, 0, 3685, 850},
+                  {Kind::Field, "fldDirections", "LocDirections", "Tahoma", 7, false, L, T, 7087, 0, 3685, 850},
+                  {Kind::Label, "Label6", "Accessible By:", "Tahoma", 10, false, L, T, 0, 340, 1304, 227},
+                  {Kind::Field, "fldAccess", "LocAccess", "Tahoma", 9, false, L, T, 1304, 340, 2098, 227},
+                  {Kind::Label, "Label9", "Latt/Long:", "Tahoma", 10, false, L, T, 0, 624, 964, 226},
+                  {Kind::Field, "fldLatt", "LocLatt", "Tahoma", 10, false, L, T, 907, 624, 737, 226},
+                  {Kind::Field, "fldLong", "LocLong", "Tahoma", 10, false, L, T, 1644, 624, 680, 226},
+                  {Kind::Label, "Label10", "GMT", "Tahoma", 10, false, L, T, 2324, 624, 454, 226},
+                  {Kind::Field, "fldGMT", "locGMT", "Tahoma", 10, false, L, T, 2778, 624, 624, 226}});
+  const struct {
+    ar::Section& section;
+    const char* name;
+    int x1, y1, x2, y2;
+  } lines[] = {{r.pageHeader, "Line1", 0, 964, 10772, 964}, {r.detail, "Line2", 0, 850, 10715, 850}};
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.name);
+    const ar::Control* c = l.section.Find(l.name);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->kind, Kind::Line);
+    EXPECT_EQ(std::make_tuple(c->x1, c->y1, c->x2, c->y2), std::make_tuple(l.x1, l.y1, l.x2, l.y2));
+  }
+  EXPECT_EQ(r.pageHeader.controls().size(), 11u);
+  EXPECT_EQ(r.detail.controls().size(), 11u);
 }

@@ -1,9 +1,11 @@
 #include <QRegularExpression>
 #include <QToolBar>
 #include <set>
+#include <tuple>
 
 #include "ReportFixture.h"
 #include "common/ReportDataTable.h"
+#include "common/mMain.h"
 #include "reports/arLogList.h"
 
 namespace {
@@ -25,6 +27,40 @@ QByteArray Entries() {
 QByteArray Locations() { return LocationXml(1, "Breakwall", "", "", "0") + LocationXml(2, "Creek", "", "", "1"); }
 
 }  // namespace
+
+TEST(LogReport, TemplateHasItsLayout) {
+  using ar::HAlign;
+  using ar::Kind;
+  using ar::VAlign;
+  arLogList r;
+  EXPECT_EQ(r.documentName, "Nembo Fish Log Entry Listing");
+  EXPECT_EQ(r.printWidth, 15300);
+  EXPECT_EQ(r.pageHeader.height, 1095);
+  EXPECT_EQ(r.detail.height, 315);
+  EXPECT_EQ(r.pageFooter.height, 0);
+  EXPECT_TRUE(r.pageFooter.controls().empty());
+  ExpectControls(r.pageHeader,
+                 {{Kind::Picture, "Image1", "", "", 0, false, HAlign::Left, VAlign::Top, 0, 0, 850, 737},
+                  {Kind::Label, "Label1", "Nembo Fishing Log - Log Reporting", "Verdana", 14.5, false, HAlign::Left,
+                   VAlign::Top, 850, 0, 5386, 454},
+                  {Kind::Label, "lblPrinted", "Printed on ... at ...", "Tahoma", 8.5, false, HAlign::Left, VAlign::Top,
+                   850, 397, 3119, 227},
+                  {Kind::Label, "lblPage", "Page", "Tahoma", 8.5, false, HAlign::Right, VAlign::Middle, 4535, 397, 454,
+                   227},
+                  {Kind::Field, "txtPage", "#", "Tahoma", 8.5, false, HAlign::Center, VAlign::Middle, 4989, 397, 283,
+                   227},
+                  {Kind::Label, "lblOf", "of", "Tahoma", 8.5, false, HAlign::Center, VAlign::Middle, 5272, 397, 227, 227},
+                  {Kind::Field, "txtPages", "##", "Tahoma", 8.5, false, HAlign::Center, VAlign::Middle, 5499, 397, 284,
+                   227}});
+  EXPECT_EQ(r.pageHeader.Find("txtPage")->summary, ar::Summary::PageNumber);
+  EXPECT_EQ(r.pageHeader.Find("txtPages")->summary, ar::Summary::PageCount);
+  EXPECT_EQ(r.pageHeader.controls().size(), 7u);
+  ASSERT_EQ(r.detail.controls().size(), 1u);
+  const ar::Control& line = *r.detail.controls()[0];
+  EXPECT_EQ(line.name, "lineDetail");
+  EXPECT_EQ(line.kind, Kind::Line);
+  EXPECT_EQ(std::make_tuple(line.x1, line.y1, line.x2, line.y2), std::make_tuple(0, 283, 15307, 283));
+}
 
 // Usable width: (15300 - 720 - 720) / 57 = 243.16 mm.
 TEST(LogReport, ColumnsAreLaidOutByMillimetresAndWrapBeforeTheEdge) {
@@ -54,6 +90,7 @@ TEST(LogReport, ColumnsAreLaidOutByMillimetresAndWrapBeforeTheEdge) {
     QList<int> nos;
     for (auto [k, w] : c.columns) {
       d.SetFieldText(k, field::kFieldWidth, QString::number(w));
+      d.SetFieldText(k, field::kFieldFontSize, QString::number(7 + nos.size() * 1.5));  // each its own size
       nos << k;
     }
     PreviewCapture cap([&](ar::ReportPreview& p) {
@@ -70,10 +107,19 @@ TEST(LogReport, ColumnsAreLaidOutByMillimetresAndWrapBeforeTheEdge) {
         EXPECT_EQ(Geo(f), c.fields[static_cast<size_t>(i)]) << name.toStdString();
         ASSERT_TRUE(l && f);
         EXPECT_EQ(l->caption, Field(d.fields[static_cast<size_t>(nos[i] - 1)], field::kFieldLabel));
+        EXPECT_EQ(l->kind, ar::Kind::Label);
+        EXPECT_EQ(l->font.name, "Tahoma");
         EXPECT_TRUE(l->font.bold);
         EXPECT_EQ(l->font.size, 8);
+        EXPECT_EQ(f->kind, ar::Kind::Field);
         EXPECT_EQ(f->dataField, name);
+        EXPECT_EQ(f->font.name, "Tahoma");
+        EXPECT_EQ(f->font.size, ToNumber(Field(d.fields[static_cast<size_t>(nos[i] - 1)], field::kFieldFontSize)));
         EXPECT_FALSE(f->font.bold);
+        for (const ar::Control* c : {l, f}) {
+          EXPECT_EQ(c->alignment, ar::HAlign::Left);
+          EXPECT_EQ(c->verticalAlignment, ar::VAlign::Middle);
+        }
       }
       // The separator lies 12 twips above the bottom of every row.
       p.RunToEnd();

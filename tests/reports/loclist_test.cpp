@@ -181,3 +181,16 @@ TEST(LocationReport, TemplateHasItsLayout) {
   EXPECT_EQ(r.pageHeader.controls().size(), 11u);
   EXPECT_EQ(r.detail.controls().size(), 11u);
 }
+
+TEST(LocationReport, UnreadableLocationFileShowsNoReport) {
+  TestDir dir;
+  dir.CopyData();
+  dir.Write("location.xml", "<data><location>");  // does not parse: no location container
+  ASSERT_EQ(dir.InitStore(), 0);
+  PreviewCapture cap([](ar::ReportPreview&) {});
+  ShowLocationReport(nullptr);
+  EXPECT_EQ(cap.calls, 0);
+  ASSERT_EQ(TestHost().messages.size(), 1u);  // the store's own report, nothing more
+  EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in cSQL.LocationList"))
+      << TestHost().messages[0].text.toStdString();
+}

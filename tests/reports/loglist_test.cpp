@@ -200,8 +200,13 @@ TEST(LogReport, HeaderTextsToolsAndOrientation) {
   });
   CreateReport(nullptr, {1, 5}, d.fields, 0, false);
   EXPECT_EQ(cap.calls, 1);
-  // Report end put back what was set before.
+  // Report end put back what was set before, whichever it was.
   EXPECT_EQ(ar::PrinterOrientation(), ar::kPortrait);
+  ar::SetPrinterOrientation(ar::kLandscape);
+  CreateReport(nullptr, {1, 5}, d.fields, 0, false);
+  EXPECT_EQ(cap.calls, 2);
+  EXPECT_EQ(ar::PrinterOrientation(), ar::kLandscape);
+  ar::SetPrinterOrientation(ar::kPortrait);
 }
 
 TEST(LogReport, GrowingColumnWrapsAndTheRowGrowsWithIt) {

@@ -191,3 +191,36 @@ TEST(Export, ExistingFileIsReplaced) {
   EXPECT_TRUE(d.dir.Read("old.pdf").startsWith("%PDF"));
   EXPECT_TRUE(TestHost().messages.empty());
 }
+
+TEST(Export, LocationListingToPdfAndRtf) {
+  ReportDir d("", LocationXml(1, "Breakwall", "Left at the lights~CL~Park by the pool", "Rocks~CL~Deep water", "0",
+                              "-33.123456", "151.25", "10") +
+                      LocationXml(2, "Creek \u00c4", "", "Sandy {flats}", "2", "-34", "150.5", "9.5"));
+  TestHost().files.push_back(d.dir.File("places"));
+  TestHost().files.push_back(d.dir.File("places"));
+  PreviewCapture cap([&](ar::ReportPreview& p) {
+    Click(p, "&PDF Export");
+    Click(p, "&RTF Export");
+  });
+  ShowLocationReport(nullptr);
+  ASSERT_EQ(cap.calls, 1);
+  ASSERT_EQ(TestHost().dialogs.size(), 2u);
+  EXPECT_EQ(TestHost().dialogs[0].title, "Save Report to PDF");
+  EXPECT_EQ(TestHost().dialogs[1].title, "Save Report to RTF");
+  EXPECT_TRUE(TestHost().messages.empty());
+
+  const QString pdf = d.dir.File("places.pdf");
+  const QString info = RunTool("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains("Nembo Locations Listing")) << info.toStdString();
+  EXPECT_TRUE(QRegularExpression("Page size:\\s+59\\d(\\.\\d+)? x 84\\d").match(info).hasMatch()) << info.toStdString();
+  const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+  const QString rtf = UnrtfText(d.dir.File("places.rtf"));
+  for (const QString& s : {QString("Nembo Fishing Log - Locations Listing"), QString("How To Get There"),
+                           QString("Page 1 of 1"), QString("Breakwall"), QString("Creek \u00c4"), QString("Rocks"),
+                           QString("Deep water"), QString("Left at the lights"), QString("Park by the pool"),
+                           QString("Sandy {flats}"), QString("Land/Boat"), QString("-33.123456"), QString("9.5")}) {
+    EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(rtf.contains(s)) << s.toStdString() << "\n" << rtf.toStdString();
+  }
+  EXPECT_TRUE(QRegularExpression("Accessible By:\\s*Land\\b").match(text).hasMatch());
+}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -177,7 +178,18 @@ fRptLog::fRptLog(QWidget* owner) : QDialog(owner) {
   connect(lstAvail, &QListWidget::itemDoubleClicked, this, [this] { lstAvail_DblClick(); });
   connect(lstRpt, &QListWidget::itemDoubleClicked, this, [this] { lstRpt_DblClick(); });
   connect(chkSaved, &QCheckBox::toggled, this, [this] { chkSaved_Click(); });
-  connect(cboSaved, &QComboBox::currentIndexChanged, this, [this] { cboSaved_Click(); });
+  connect(cboSaved, &QComboBox::currentIndexChanged, this, [this] {
+    // A pick from the list emits activated right after this; a change made any other
+    // way must not hide the next pick.
+    savedPicked_ = true;
+    QTimer::singleShot(0, this, [this] { savedPicked_ = false; });
+    cboSaved_Click();
+  });
+  // Choosing the report already shown again brings its stored columns back.
+  connect(cboSaved, &QComboBox::activated, this, [this] {
+    if (!savedPicked_) cboSaved_Click();
+    savedPicked_ = false;
+  });
   connect(cboSaved->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboTyped(cboSaved); });
   connect(cboLocation->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboTyped(cboLocation); });
   connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });

@@ -104,4 +104,5 @@ class fRptLog : public QDialog {
   RecordList fields_;
   RecordList saved_;
   bool loading_ = false;
+  bool savedPicked_ = false;  // the last pick changed the saved report
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -341,6 +342,21 @@ TEST_F(RptLogTest, ChoosingSavedReportsLoadsTheirColumnsInStoredOrder) {
   EXPECT_TRUE(w->cmdSave->isEnabled());
 
   ChooseSaved("Catch");
+  EXPECT_EQ(Texts(w->lstRpt), (QStringList{"Species Caught", "Bait/Lure/Fly Used"}));
+  EXPECT_EQ(w->lstAvail->count(), 34);
+
+  // Picking the report already chosen from the drop-down list undoes changes to its columns.
+  Pick(w->lstRpt, "Species Caught");
+  Click(w->cmdBack);
+  ASSERT_EQ(w->lstRpt->count(), 1);
+  QCoreApplication::processEvents();
+  w->cboSaved->showPopup();
+  QAbstractItemView* view = w->cboSaved->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+  view->setCurrentIndex(view->model()->index(w->cboSaved->currentIndex(), 0));
+  QSignalSpy spy(w->cboSaved, &QComboBox::activated);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(spy.count(), 1);
   EXPECT_EQ(Texts(w->lstRpt), (QStringList{"Species Caught", "Bait/Lure/Fly Used"}));
   EXPECT_EQ(w->lstAvail->count(), 34);
 

@@ -30,7 +30,13 @@ bool OnlyMarkupOutside(const QByteArray& b) {
   while (first < b.size() && std::isspace(static_cast<unsigned char>(b[first]))) ++first;
   qsizetype last = b.size() - 1;
   while (last >= first && std::isspace(static_cast<unsigned char>(b[last]))) --last;
-  return first <= last && b[first] == '<' && b[last] == '>';
+  if (first > last || b[first] != '<' || b[last] != '>') return false;
+  // The file must end with the end of its root element: "</data>", or "<data/>" alone.
+  qsizetype j = last - 1;
+  while (j >= first && std::isspace(static_cast<unsigned char>(b[j]))) --j;
+  if (j >= first && b[j] == '/') return b.indexOf('<', first + 1) < 0 || b.indexOf('<', first + 1) > last;
+  while (j >= first && b[j] != '<') --j;
+  return j >= first && b.mid(j, 6) == "</data" && (j + 6 > last - 1 || b.mid(j + 6, last - j - 6).trimmed().isEmpty());
 }
 }  // namespace
 
@@ -50,7 +56,8 @@ bool LoadDocument(pugi::xml_document& doc, const QString& path) {
   }
   const pugi::xml_parse_result r = doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), kParseOptions);
   const pugi::xml_node first = doc.first_child();
-  if (!r || !first || first.type() != pugi::node_element || std::strcmp(first.name(), "data") != 0) {
+  if (!r || !first || first.type() != pugi::node_element || std::strcmp(first.name(), "data") != 0 ||
+      first.next_sibling()) {
     doc.reset();
     return false;
   }

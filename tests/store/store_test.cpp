@@ -180,6 +180,8 @@ TEST(Store, BadDataFiles) {
       {"binary", QByteArray("\x00\xff\xfe\x01garbage\x00", 12)},
       {"wrongly rooted", "<root><nembo><NemboNo>1</NemboNo></nembo></root>"},
       {"text before root", "hello<data></data>"},
+      {"text after root", "<data><nembo><NemboNo>1</NemboNo></nembo></data>x>"},
+      {"second root", "<data></data><data></data>"},
   };
   for (const auto& c : cases) {
     Store s(c.content);

@@ -820,21 +820,28 @@ bool fEntry::MultiBox_Validate(const MultiBinding& b) {
   return true;
 }
 
+// Marks a box that fails its check (with a beep) or shows the normalised text of one
+// that passes.
+bool fEntry::CheckAndNormalise(QLineEdit* box, bool (*check)(QString&)) {
+  QString t = box->text();
+  if (!check(t)) {
+    MarkBad(box);
+    Host().Beep();
+    return false;
+  }
+  MarkGood(box);
+  if (t != box->text()) box->setText(t);
+  return true;
+}
+
 bool fEntry::DateBox_Validate(QLineEdit* box) {
   const bool isStart = box == txtStart;
   const QByteArray routine = Routine(box, "_Validate");
   bool accept = false;
   Trap(kModule, routine.constData(), [&] {
     if (!Live()) return;
-    QString t = box->text();
-    if (!CheckDateFormat(t)) {
-      MarkBad(box);
-      Host().Beep();
-      return;
-    }
-    accept = true;
-    MarkGood(box);
-    if (t != box->text()) box->setText(t);
+    accept = CheckAndNormalise(box, CheckDateFormat);
+    if (!accept) return;
     const auto start = ReadDate(txtStart->text());
     const auto end = ReadDate(txtEnd->text());
     if (!start || !end)
@@ -865,15 +872,8 @@ bool fEntry::TimeBox_Validate(QLineEdit* box) {
   bool accept = false;
   Trap(kModule, routine.constData(), [&] {
     if (!Live()) return;
-    QString t = box->text();
-    if (!CheckTimeFormat(t)) {
-      MarkBad(box);
-      Host().Beep();
-      return;
-    }
-    accept = true;
-    MarkGood(box);
-    if (t != box->text()) box->setText(t);
+    accept = CheckAndNormalise(box, CheckTimeFormat);
+    if (!accept) return;
     for (const PlainBinding& b : times_)
       if (b.box == box && box->text() != rec_.Field(b.field)) {
         rec_.SetField(b.field, box->text());

@@ -141,6 +141,7 @@ class fEntry : public QDialog {
   const OptionBinding* BindingOf(QButtonGroup* g) const;
   bool PlainBox_Validate(const PlainBinding& b);
   bool MultiBox_Validate(const MultiBinding& b);
+  bool CheckAndNormalise(QLineEdit* box, bool (*check)(QString&));
   bool DateBox_Validate(QLineEdit* box);
   bool TimeBox_Validate(QLineEdit* box);
   bool cboLocation_Validate();

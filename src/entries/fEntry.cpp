@@ -1019,14 +1019,20 @@ void fEntry::cmdOK_Click() {
 
 void fEntry::cmdCancel_Click() {
   if (!guard_->commit()) return;
+  bool refused = false;
   Trap(kModule, "cmdCancel_Click", [&] {
     if (changed_) {
       const MsgResult a = Host().MessageBox(
           QStringLiteral("You have changed data in this screen.\r\nDo you want to save the changes?"),
           QStringLiteral("Save Changes"), MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
-      if (a == MsgResult::Yes) SaveData();
+      if (a == MsgResult::Yes) {
+        SaveData();
+        refused = changed_;
+      }
     }
   });
+  // A save the store refused keeps the window, and the user's changes, open.
+  if (refused) return;
   rec_.Reset();
   done(QDialog::Accepted);
 }

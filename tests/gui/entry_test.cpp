@@ -887,6 +887,14 @@ TEST_F(EntryTest, FailedSaveKeepsTheChangesForALaterSave) {
   EXPECT_TRUE(w->cmdOK->isEnabled());
   EXPECT_TRUE(Disk().empty());
 
+  // Close answered Yes while the file still refuses: nothing typed is thrown away.
+  TestHost().answers.push_back(MsgResult::Yes);
+  Click(w->cmdCancel);
+  EXPECT_EQ(TestHost().CountTitled("Save Changes"), 1);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->Changed());
+  EXPECT_EQ(w->txtAirTemp->text(), "17");
+
   QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   TestHost().messages.clear();
   TestHost().answers.push_back(MsgResult::Yes);

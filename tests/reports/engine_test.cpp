@@ -136,6 +136,69 @@ TEST(Engine, TextIsWrappedClippedOrGrownInsideItsBox) {
   }
 }
 
+// A grown control moves down what lies wholly below it and beside it, however deep the
+// chain, and nothing else; the section grows by the largest push.
+TEST(Engine, GrownControlPushesDownWhatLiesBelowIt) {
+  struct Spot {
+    const char* name;
+    int left, top, width;
+    bool moves;
+  };
+  const Spot spots[] = {
+      {"chained", 3200, 800, 1000, true},  // under "below" only; listed first, still moved after it
+      {"below", 2000, 400, 1500, true},
+      {"same line", 3000, 0, 1000, false},
+      {"not wholly below", 0, 200, 1000, false},
+      {"below, to the right", 3000, 400, 1000, false},
+      {"under the right one", 3500, 800, 1000, false},
+      {"touching edge", 2999, 400, 1, true},
+      {"edge only", 3000, 1100, 1, true},  // beside the grown one, but under "below"
+      {"far right", 4300, 1100, 500, false},
+  };
+  const struct {
+    const char* text;
+    bool grows;
+  } rows[] = {{"short", false}, {"a\nb\nc\nd", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    ListReport r;
+    r.detail.height = 1500;
+    r.field->canGrow = true;
+    r.field->multiLine = true;
+    for (const Spot& sp : spots) {
+      ar::Control& c = r.detail.Add(ar::Kind::Label, sp.name);
+      c.caption = sp.name;
+      c.left = sp.left;
+      c.top = sp.top;
+      c.width = sp.width;
+      c.height = 250;
+      c.wordWrap = false;
+      c.font = ar::Font{"Tahoma", 7, false};
+    }
+    r.rows = QStringList{row.text, "next"};
+    r.RunToEnd();
+    const ar::Page& page = r.Pages()[0];
+    const double rowTop = r.topMargin + r.pageHeader.height;
+    double grownBottom = 0, nextTop = 0;
+    for (const auto& t : page.texts) {
+      if (t.text == "next") nextTop = t.box.top();
+      if (t.box.left() == r.leftMargin && t.box.width() == 3000 && t.box.top() == rowTop) grownBottom = t.box.bottom();
+    }
+    const double growth = grownBottom - (rowTop + 300);
+    EXPECT_EQ(growth > 0, row.grows);
+    EXPECT_DOUBLE_EQ(nextTop, rowTop + 1500 + std::ceil(growth));
+    for (const Spot& sp : spots) {
+      SCOPED_TRACE(sp.name);
+      const ar::TextItem* t = nullptr;
+      for (const auto& item : page.texts)
+        if (item.text == sp.name && item.box.top() < nextTop) t = &item;
+      ASSERT_TRUE(t);
+      EXPECT_DOUBLE_EQ(t->box.top(), rowTop + sp.top + (sp.moves ? growth : 0));
+      if (sp.moves) EXPECT_GE(t->box.top(), grownBottom);
+    }
+  }
+}
+
 TEST(Engine, AlignmentAndPageNumbersAndCount) {
   ListReport r;
   r.rows = Numbered(200);

@@ -245,6 +245,68 @@ TEST(LogReport, GrowingColumnWrapsAndTheRowGrowsWithIt) {
   EXPECT_EQ(cap.calls, 1);
 }
 
+// Two lines of columns: Species Caught and Location on the first, Start Date wrapped under
+// them. Grown species text pushes Start Date and the separator down, not over each other.
+TEST(LogReport, GrownColumnPushesTheNextLineOfColumnsDown) {
+  const struct {
+    const char* fish;
+    bool grows;
+  } cases[] = {{"Bream", false}, {"Bream~CL~Flathead~CL~Whiting~CL~Tailor", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fish);
+    ReportDir d(EntryXml(1, {{entry::kStartDate, "2020-01-01"}, {entry::kLocNo, "1"}, {entry::kFishCaught, c.fish}}) +
+                    EntryXml(2, {{entry::kStartDate, "2020-01-02"}, {entry::kLocNo, "1"}, {entry::kFishCaught, c.fish}}),
+                Locations());
+    d.SetFieldText(28, field::kFieldWidth, "30");
+    d.SetFieldText(5, field::kFieldWidth, "200");
+    d.SetFieldText(1, field::kFieldWidth, "40");  // 270 mm: wraps
+    PreviewCapture cap([&](ar::ReportPreview& p) {
+      ar::Report& r = p.report();
+      EXPECT_EQ(r.pageHeader.height, 1494);
+      EXPECT_EQ(r.detail.height, 714);
+      ar::Control* fish = r.detail.Find("fldFishCaught");
+      ar::Control* place = r.detail.Find("fldLocNo");
+      ar::Control* date = r.detail.Find("fldStartDate");
+      ASSERT_TRUE(fish && place && date);
+      EXPECT_EQ(date->top, 399);
+      p.RunToEnd();
+      const ar::Page& page = r.Pages()[0];
+      const double rowTop = r.topMargin + r.pageHeader.height;
+      std::vector<const ar::TextItem*> fishLines, places, dates;
+      for (const auto& t : page.texts) {
+        if (t.box.top() < rowTop) continue;
+        if (t.box.left() == r.leftMargin + fish->left && t.box.width() == fish->width) fishLines.push_back(&t);
+        if (t.box.left() == r.leftMargin + place->left && t.box.width() == place->width) places.push_back(&t);
+        if (t.box.left() == r.leftMargin + date->left && t.box.width() == date->width) dates.push_back(&t);
+      }
+      ASSERT_EQ(places.size(), 2u);
+      ASSERT_EQ(dates.size(), 2u);
+      ASSERT_EQ(fishLines.size(), c.grows ? 8u : 2u);
+      const double rowHeight = places[1]->box.top() - rowTop;  // Location never moves in its row
+      EXPECT_EQ(places[0]->box.top(), rowTop);
+      EXPECT_EQ(fishLines[0]->box.top(), rowTop);
+      const double fishBottom = fishLines[0]->box.bottom();
+      if (c.grows) {
+        EXPECT_GT(fishBottom, rowTop + 285 + 2 * fishLines[0]->lineHeight);
+        EXPECT_GE(dates[0]->box.top(), fishBottom);
+        EXPECT_EQ(dates[0]->box.top() - (rowTop + 399), fishBottom - (rowTop + 285));
+        EXPECT_GT(rowHeight, 714);
+      } else {
+        EXPECT_EQ(fishBottom, rowTop + 285);
+        EXPECT_EQ(dates[0]->box.top(), rowTop + 399);
+        EXPECT_EQ(rowHeight, 714);
+      }
+      EXPECT_LE(dates[0]->box.bottom(), rowTop + rowHeight - 12);
+      ASSERT_EQ(page.lines.size(), 2u);
+      EXPECT_DOUBLE_EQ(page.lines[0].a.y(), rowTop + rowHeight - 12);
+      EXPECT_DOUBLE_EQ(page.lines[1].a.y(), rowTop + 2 * rowHeight - 12);
+    });
+    CreateReport(nullptr, {28, 5, 1}, d.fields, 0, false);
+    EXPECT_EQ(cap.calls, 1);
+    EXPECT_TRUE(TestHost().messages.empty());
+  }
+}
+
 TEST(LogReport, ManyRowsPaginateKeepingRowsWholeWithPageNumbers) {
   QByteArray entries;
   for (int i = 1; i <= 100; ++i)

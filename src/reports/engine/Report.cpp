@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "common/mErrors.h"
 
@@ -63,9 +64,9 @@ void Wrap(const Metrics& m, const QString& para, double width, std::vector<QStri
   if (lines.empty()) lines.emplace_back();
 }
 
-// Lays out a text control; item y values are relative to the section's top. Returns the
-// bottom of the control's box as formatted.
-double LayoutControl(const Control& c, std::vector<TextItem>& out) {
+// Lays out a text control moved down by dy; item y values are relative to the section's top.
+// Returns the bottom of the control's box as formatted.
+double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
   Font font = c.font;
   const QStringList paras = Paragraphs(c);
   if (c.shrinkToFit && c.width > 0) {
@@ -90,14 +91,14 @@ double LayoutControl(const Control& c, std::vector<TextItem>& out) {
   }
   const double content = static_cast<double>(lines.size()) * m.lineSpacing;
   const double box = c.canGrow ? std::max<double>(c.height, std::ceil(content)) : c.height;
-  double y0 = c.top;
+  double y0 = c.top + dy;
   // Smaller text keeps the baseline of its neighbours.
   if (font.size != c.font.size && c.verticalAlignment == VAlign::Top) y0 += MetricsFor(c.font).ascent - m.ascent;
   if (c.verticalAlignment == VAlign::Middle)
     y0 += (box - content) / 2;
   else if (c.verticalAlignment == VAlign::Bottom)
     y0 += box - content;
-  const QRectF rect(c.left, c.top, c.width, box);
+  const QRectF rect(c.left, c.top + dy, c.width, box);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].isEmpty() && c.summary != Summary::PageCount) continue;
     TextItem t;
@@ -117,7 +118,7 @@ double LayoutControl(const Control& c, std::vector<TextItem>& out) {
     t.origin = QPointF(x, y0 + static_cast<double>(i) * m.lineSpacing + m.ascent);
     out.push_back(std::move(t));
   }
-  return c.top + box;
+  return c.top + dy + box;
 }
 }  // namespace
 
@@ -336,18 +337,52 @@ void Report::FinishPage() {
 }
 
 void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
-  // A grown control pushes the section's bottom down by as much as it grew.
+  // A grown control pushes down what lies wholly below it and beside it, and the section's
+  // bottom, by as much as it grew and was itself pushed. Top to bottom, so pushes chain.
+  struct Placed {
+    Control* c;
+    double shift = 0;  // how far its bottom moved: its own push plus its growth
+    size_t first = 0, last = 0;  // its texts
+  };
+  std::vector<Placed> placed;
+  placed.reserve(s.controls().size());
+  for (const auto& c : s.controls())
+    if (c->visible && (c->kind == Kind::Label || c->kind == Kind::Field)) placed.push_back(Placed{c.get()});
+  const std::vector<Placed> design = placed;
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.c->top < b.c->top; });
+  const size_t base = texts.size();
   double growth = 0;
-  for (const auto& c : s.controls()) {
-    if (!c->visible || (c->kind != Kind::Label && c->kind != Kind::Field)) continue;
-    if (c->width < 0 || c->height < 0 || c->font.size <= 0)
-      throw RunError(ErrNo::InvalidArgument, QStringLiteral("control %1").arg(c->name));
-    if (c->summary == Summary::PageNumber) c->caption = QString::number(pageNumber);
-    if (c->summary == Summary::PageCount) c->caption = QStringLiteral("#");
-    const double b = LayoutControl(*c, texts);
-    if (c->canGrow) growth = std::max(growth, b - (c->top + c->height));
+  for (size_t i = 0; i < placed.size(); ++i) {
+    Control& c = *placed[i].c;
+    if (c.width < 0 || c.height < 0 || c.font.size <= 0)
+      throw RunError(ErrNo::InvalidArgument, QStringLiteral("control %1").arg(c.name));
+    if (c.summary == Summary::PageNumber) c.caption = QString::number(pageNumber);
+    if (c.summary == Summary::PageCount) c.caption = QStringLiteral("#");
+    double push = 0;
+    for (size_t j = 0; j < i; ++j) {
+      const Control& a = *placed[j].c;
+      if (placed[j].shift > 0 && a.top + a.height <= c.top && a.left < c.left + c.width && c.left < a.left + a.width)
+        push = std::max(push, placed[j].shift);
+    }
+    placed[i].first = texts.size();
+    const double b = LayoutControl(c, push, texts);
+    placed[i].last = texts.size();
+    placed[i].shift = b - (c.top + c.height);
+    growth = std::max(growth, placed[i].shift);
   }
   s.currentHeight = s.height + static_cast<int>(std::ceil(growth));
+  // The texts keep the template's order, as printers and exports have always had them.
+  bool reordered = false;
+  for (size_t i = 0; i < placed.size() && !reordered; ++i) reordered = placed[i].c != design[i].c;
+  if (!reordered) return;
+  std::vector<TextItem> ordered;
+  ordered.reserve(texts.size() - base);
+  for (const Placed& d : design)
+    for (const Placed& p : placed)
+      if (p.c == d.c) std::move(texts.begin() + static_cast<std::ptrdiff_t>(p.first),
+                                texts.begin() + static_cast<std::ptrdiff_t>(p.last), std::back_inserter(ordered));
+  texts.resize(base);
+  std::move(ordered.begin(), ordered.end(), std::back_inserter(texts));
 }
 
 void Report::Emit(Section& s, double y, std::vector<TextItem>& texts) {

@@ -1,0 +1,114 @@
+#include "Values.h"
+
+#include <array>
+
+#include "cSQL.h"
+#include "common/mErrors.h"
+#include "entries/EntryLayout.h"
+#include "locations/LocationLayout.h"
+
+namespace {
+QString FromStored(const QString& s) {
+  QString t = s;
+  return t.replace(QStringLiteral("~CL~"), QStringLiteral("\n"));
+}
+QString ToStored(const QString& s) {
+  QString t = s;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return t.replace(QLatin1Char('\n'), QStringLiteral("~CL~"));
+}
+
+bool IsMultiLineEntryField(int i) {
+  return i == entry::kTargetSpecies || i == entry::kBaitUsed || i == entry::kMethod ||
+         i == entry::kFishCaught || i == entry::kObbos;
+}
+bool IsMultiLineLocationField(int i) { return i == loc::kLocDirections || i == loc::kLocDescription; }
+
+template <class T, size_t N>
+QString& Member(T& v, const std::array<QString T::*, N>& members, int position) {
+  if (position < 0 || position >= int(N)) throw RunError(ErrNo::MissingField, QStringLiteral("field %1").arg(position));
+  return v.*members[position];
+}
+
+const std::array<QString LogEntry::*, entry::kFieldCount> kEntryMembers = {
+    &LogEntry::NemboNo,   &LogEntry::StartDate,   &LogEntry::EndDate,      &LogEntry::StartTime,
+    &LogEntry::EndTime,   &LogEntry::LocNo,       &LogEntry::TideStart,    &LogEntry::TideEnd,
+    &LogEntry::HighTide,  &LogEntry::HighTideHt,  &LogEntry::LowTide,      &LogEntry::LowTideHt,
+    &LogEntry::SunRise,   &LogEntry::SunSet,      &LogEntry::MoonRise,     &LogEntry::MoonSet,
+    &LogEntry::MoonPhase, &LogEntry::Prediction,  &LogEntry::AirTemp,      &LogEntry::WaterTemp,
+    &LogEntry::WindDir,   &LogEntry::WindStrength, &LogEntry::Weather,     &LogEntry::WaterClarity,
+    &LogEntry::TargetSpecies, &LogEntry::BaitUsed, &LogEntry::Method,      &LogEntry::FishAction,
+    &LogEntry::FishCaught, &LogEntry::AirPressure, &LogEntry::Pressure,    &LogEntry::Obbos,
+    &LogEntry::Major1,    &LogEntry::Major2,      &LogEntry::Minor1,       &LogEntry::Minor2,
+    &LogEntry::Picture};
+
+const std::array<QString Location::*, loc::kFieldCount> kLocationMembers = {
+    &Location::LocNo,   &Location::LocName, &Location::LocDirections, &Location::LocDescription,
+    &Location::LocAccess, &Location::LocLatt, &Location::LocLong,     &Location::LocGMT,
+    &Location::LocDST,  &Location::LocPicture};
+}  // namespace
+
+QString& LogEntry::at(int position) { return Member(*this, kEntryMembers, position); }
+const QString& LogEntry::at(int position) const { return Member(const_cast<LogEntry&>(*this), kEntryMembers, position); }
+QString& Location::at(int position) { return Member(*this, kLocationMembers, position); }
+const QString& Location::at(int position) const { return Member(const_cast<Location&>(*this), kLocationMembers, position); }
+
+std::optional<LogEntry::Phase> LogEntry::moonPhase() const {
+  const QString t = MoonPhase.trimmed();
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || v < -100.0 || v > 100.0) return std::nullopt;
+  // "-0" is a waning new moon: the sign carries the direction even at zero.
+  const bool waxing = !t.startsWith(QLatin1Char('-'));
+  return Phase{int(v < 0 ? -v + 0.5 : v + 0.5), waxing};
+}
+
+void LogEntry::setMoonPhase(int percent, bool waxing) {
+  MoonPhase = (waxing ? QString() : QStringLiteral("-")) + QString::number(percent);
+}
+
+LogEntry EntryFromRecord(pugi::xml_node record) {
+  LogEntry e;
+  for (int i = 0; i < entry::kFieldCount; ++i) {
+    const QString t = Field(record, i);
+    e.at(i) = IsMultiLineEntryField(i) ? FromStored(t) : t;
+  }
+  return e;
+}
+
+void EntryToRecord(const LogEntry& e, pugi::xml_node record) {
+  for (int i = 0; i < entry::kFieldCount; ++i)
+    SetField(record, i, IsMultiLineEntryField(i) ? ToStored(e.at(i)) : e.at(i));
+}
+
+Location LocationFromRecord(pugi::xml_node record) {
+  Location l;
+  for (int i = 0; i < loc::kFieldCount; ++i) {
+    const QString t = Field(record, i);
+    l.at(i) = IsMultiLineLocationField(i) ? FromStored(t) : t;
+  }
+  return l;
+}
+
+void LocationToRecord(const Location& l, pugi::xml_node record) {
+  for (int i = 0; i < loc::kFieldCount; ++i)
+    SetField(record, i, IsMultiLineLocationField(i) ? ToStored(l.at(i)) : l.at(i));
+}
+
+QVector<LogEntry> LoadEntries() {
+  RecordList list;
+  if (gSQL.EntryList(list) != 0) return {};  // already reported by the store
+  QVector<LogEntry> out;
+  out.reserve(int(list.size()));
+  for (pugi::xml_node r : list) out.push_back(EntryFromRecord(r));
+  return out;
+}
+
+QVector<Location> LoadLocations() {
+  RecordList list;
+  if (gSQL.LocationList(list) != 0) return {};
+  QVector<Location> out;
+  out.reserve(int(list.size()));
+  for (pugi::xml_node r : list) out.push_back(LocationFromRecord(r));
+  return out;
+}

@@ -73,7 +73,7 @@ void ReportError(const QString& module, const QString& routine) {
 
 void WriteErrorLog(const QString& module, const QString& routine, const QString& message) {
   try {
-    const QString path = GetAppPath() + QStringLiteral("/Nembo.log");
+    const QString path = GetDataPath() + QStringLiteral("/Nembo.log");
     QFile log(path);
     bool open = false;
     // A log marked read-only stays unchanged, even for a user whom the system would let write.

@@ -28,6 +28,19 @@ QString GetAppPath() {
 }
 
 namespace {
+QString gDataPathOverride;
+}
+
+void SetDataPathOverride(const QString& path) { gDataPathOverride = path; }
+
+QString GetDataPath() {
+  if (gDataPathOverride.isEmpty()) return GetAppPath();
+  QString path = QDir::fromNativeSeparators(gDataPathOverride);
+  if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path;
+}
+
+namespace {
 bool IsOrdinaryVisibleFile(const QFileInfo& fi) {
   return fi.exists() && fi.isFile() && !fi.fileName().startsWith(QLatin1Char('.'));
 }

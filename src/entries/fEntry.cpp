@@ -1102,7 +1102,7 @@ void fEntry::OpenPickList(const PickBinding& b) {
   Trap(kModule, b.ddRoutine, [&] {
     pickTarget_ = QString::fromLatin1(b.target);
     lstList->clear();
-    const QString file = GetAppPath() + QLatin1Char('/') + QString::fromLatin1(b.file);
+    const QString file = GetDataPath() + QLatin1Char('/') + QString::fromLatin1(b.file);
     QStringList items;
     if (FileExist(file)) {
       QFile f(file);
@@ -1173,7 +1173,7 @@ bool fEntry::lstList_LostFocus() {
 void fEntry::EditPickFile(const PickBinding& b) {
   if (QApplication::focusWidget() != lstList && !guard_->commit()) return;
   Trap(kModule, b.editRoutine, [&] {
-    const QString file = GetAppPath() + QLatin1Char('/') + QString::fromLatin1(b.file);
+    const QString file = GetDataPath() + QLatin1Char('/') + QString::fromLatin1(b.file);
     if (!Host().OpenInTextEditor(file))
       throw RunError(ErrNo::Unexpected, QStringLiteral("the text editor could not be started for ") + file);
   });

@@ -38,8 +38,8 @@ int32_t cSQL::Init() {
   Trap("cSQL", "Init", [&] {
     for (auto& doc : docs_) doc.reset();
     initialised_ = false;
-    const QString app = GetAppPath();
-    if (app.isEmpty()) throw RunError(ErrNo::FileRead, QStringLiteral("program directory"));
+    const QString app = GetDataPath();
+    if (app.isEmpty()) throw RunError(ErrNo::FileRead, QStringLiteral("data folder"));
     dir_ = app + QLatin1Char('/');
     for (int d = 0; d < kDocCount; ++d) LoadDocument(docs_[d], FilePath(static_cast<Doc>(d)));
     initialised_ = true;

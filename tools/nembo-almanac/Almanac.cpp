@@ -81,7 +81,7 @@ void CheckPlace(const Place& p, const QStringList& names) {
 }
 
 Place PlaceFromLocation(const QString& key) {
-  const QString file = GetAppPath() + QStringLiteral("/location.xml");
+  const QString file = GetDataPath() + QStringLiteral("/location.xml");
   if (!FileExist(file)) throw BadInput{QStringLiteral("--location: there is no location file ") + file};
   RecordList list;
   if (gSQL.Init() != 0 || gSQL.LocationList(list) != 0)

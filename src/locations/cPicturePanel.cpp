@@ -263,7 +263,10 @@ void cPicturePanel::cmdLoad_Click() {
     request.title = QStringLiteral("Select the image to display");
     request.folder = GetAppPath();
     request.fileName = QStringLiteral("Image Files");
-    request.filter = QStringLiteral("*.bmp,*.jpg,*.tif,*.gif,*.ico,*.wmf|*.bmp;*.jpg;*.tif;*.gif;*.ico;*.wmf");
+    // The classic kinds first, then the ones pictures come in today.
+    request.filter = QStringLiteral(
+        "*.bmp,*.jpg,*.tif,*.gif,*.ico,*.wmf,*.png,*.jpeg,*.webp,*.svg|"
+        "*.bmp;*.jpg;*.tif;*.gif;*.ico;*.wmf;*.png;*.jpeg;*.webp;*.svg");
     request.flags = 260;
     const std::optional<QString> chosen = Host().FileDialog(request);
     if (chosen) {

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "common/Host.h"
 #include "common/Twips.h"
@@ -113,6 +114,8 @@ fCustom::fCustom(QWidget* owner) : QDialog(owner) {
   setTabOrder(txtWidth, txtFont);
   setTabOrder(txtFont, cmdOK);
 
+  // A mouse press makes the row current before it selects it, so the handler goes by the
+  // current row, never by the selection.
   connect(lstField, &QListWidget::currentRowChanged, this, [this] { lstField_Click(); });
   connect(txtDesc, &QLineEdit::textChanged, this, [this] { BoxChanged("txtDesc_Change"); });
   connect(txtLabel, &QLineEdit::textChanged, this, [this] { BoxChanged("txtLabel_Change"); });
@@ -155,12 +158,19 @@ void fCustom::Fill(QLineEdit* box, int limit, const QString& text) {
 
 void fCustom::lstField_Click() {
   Trap("fCustom", "lstField_Click", [&] {
-    const int row = SelectedRow(lstField);
+    const int row = lstField->currentRow();
     if (!loading_ && edited_ && previous_ >= 0 && previous_ != row) {
       if (SaveData(previous_) == SaveResult::Refused) {
-        // Refused values stay in the boxes, on the component they belong to.
+        // Refused values stay in the boxes, on the component they belong to, and the
+        // highlight goes back there too. Later, since the press that moved it may still be
+        // selecting the row it was on.
         const QSignalBlocker block(lstField);
-        lstField->setCurrentRow(previous_);
+        lstField->setCurrentRow(previous_, QItemSelectionModel::ClearAndSelect);
+        QTimer::singleShot(0, this, [this, keep = previous_] {
+          if (previous_ != keep) return;
+          const QSignalBlocker again(lstField);
+          lstField->setCurrentRow(keep, QItemSelectionModel::ClearAndSelect);
+        });
         return;
       }
     }
@@ -231,7 +241,7 @@ fCustom::SaveResult fCustom::SaveData(int position) {
 
 void fCustom::cmdOK_Click() {
   Trap("fCustom", "cmdOK_Click", [&] {
-    const int row = SelectedRow(lstField);
+    const int row = previous_;
     if (row >= 0 && edited_ && SaveData(row) != SaveResult::Saved) return;
     fields_.clear();
     accept();

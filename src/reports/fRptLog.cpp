@@ -505,8 +505,10 @@ void fRptLog::SetSavedOK() {
 
 void fRptLog::HidePanel() {
   cmdSavedOK->setDefault(false);
-  frSaved->hide();
   page_->setEnabled(true);
+  frSaved->hide();
+  // A hidden button that keeps the focus still answers Space and Enter.
+  lstRpt->setFocus(Qt::OtherFocusReason);
 }
 
 void fRptLog::txtSaved_Change() {
@@ -524,6 +526,7 @@ void fRptLog::cmdSavedCancel_Click() {
   Trap("fRptLog", "cmdSavedCancel_Click", [&] {
     HidePanel();
     SetControls();
+    if (cmdSave->isEnabled()) cmdSave->setFocus(Qt::OtherFocusReason);
   });
 }
 

@@ -50,6 +50,21 @@ class CustomTest : public ::testing::Test {
     ASSERT_GE(row, 0) << text.toStdString();
     w->lstField->setCurrentRow(row);
   }
+  // A mouse click on the item, as the user picks a component.
+  void Click(const QString& text) {
+    const int row = RowOf(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    QListWidgetItem* item = w->lstField->item(row);
+    w->lstField->scrollToItem(item);
+    const QRect r = w->lstField->visualItemRect(item);
+    ASSERT_FALSE(r.isEmpty());
+    QTest::mouseClick(w->lstField->viewport(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
+  }
+  QString Highlighted() const {
+    const auto s = w->lstField->selectedItems();
+    return s.size() == 1 ? s.first()->text() : QStringLiteral("<%1 selected>").arg(s.size());
+  }
   static void Type(QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();
@@ -88,6 +103,52 @@ TEST_F(CustomTest, HeadingChangeAndOKRewritesOnlyThatRecord) {
   expected.replace("<FieldLabel>Start Date</FieldLabel>", "<FieldLabel>Date</FieldLabel>");
   EXPECT_EQ(dir.Read(QStringLiteral("field.xml")), expected);
   EXPECT_TRUE(TestHost().messages.empty());
+}
+
+TEST_F(CustomTest, MouseClickShowsAndSavesTheClickedComponent) {
+  // The first component is shown; the user clicks another one with the mouse.
+  Click("Location");
+  EXPECT_EQ(Highlighted(), "Location");
+  EXPECT_EQ(w->txtDesc->text(), "Location");
+  EXPECT_EQ(w->txtLabel->text(), "Location");
+  Type(w->txtLabel, "Spot");
+  Click("Sunrise");  // leaving it saves it
+  EXPECT_EQ(w->txtDesc->text(), "Sunrise");
+  Click("Location");
+  EXPECT_EQ(w->txtLabel->text(), "Spot");
+  Type(w->txtLabel, "Place");
+  ClickOK();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(OnDisk(dir, 5, field::kFieldDesc), "Location");
+  EXPECT_EQ(OnDisk(dir, 5, field::kFieldLabel), "Place");
+  // Nothing else was written over: the first component and Sunrise are as shipped.
+  EXPECT_EQ(OnDisk(dir, 30, field::kFieldDesc), "Air Pressure Reading");
+  EXPECT_EQ(OnDisk(dir, 30, field::kFieldLabel), "Pressure");
+  EXPECT_EQ(OnDisk(dir, 12, field::kFieldLabel), "Sunrise");
+  QByteArray expected = original;
+  expected.replace("<FieldDesc>Location</FieldDesc><FieldLabel>Location</FieldLabel>",
+                   "<FieldDesc>Location</FieldDesc><FieldLabel>Place</FieldLabel>");
+  EXPECT_EQ(dir.Read(QStringLiteral("field.xml")), expected);
+  EXPECT_TRUE(TestHost().messages.empty());
+}
+
+TEST_F(CustomTest, RefusedSaveOnAClickKeepsHighlightAndBoxesTogether) {
+  Click("Sunrise");
+  Type(w->txtWidth, "900");
+  Click("Weather");
+  ASSERT_EQ(TestHost().CountTitled("Invalid Report Width"), 1);
+  QTest::qWait(20);
+  EXPECT_EQ(Highlighted(), "Sunrise");
+  EXPECT_EQ(w->lstField->currentItem()->text(), "Sunrise");
+  EXPECT_EQ(w->txtDesc->text(), "Sunrise");
+  // Mended, the next click moves on and stores what belongs to Sunrise only.
+  Type(w->txtWidth, "21");
+  Click("Weather");
+  EXPECT_EQ(Highlighted(), "Weather");
+  EXPECT_EQ(w->txtDesc->text(), "Weather");
+  EXPECT_EQ(OnDisk(dir, 12, field::kFieldWidth), "21");
+  EXPECT_EQ(OnDisk(dir, 22, field::kFieldWidth), "19");
+  EXPECT_EQ(OnDisk(dir, 22, field::kFieldDesc), "Weather");
 }
 
 TEST_F(CustomTest, DescriptionChangeRenamesTheItemInPlace) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QFileInfo>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -179,7 +180,9 @@ TEST_F(PicturePanelTest, LoadThroughFileDialog) {
   EXPECT_EQ(r.title, "Select the image to display");
   EXPECT_EQ(r.folder, dir.path());
   EXPECT_EQ(r.fileName, "Image Files");
-  EXPECT_EQ(r.filter, "*.bmp,*.jpg,*.tif,*.gif,*.ico,*.wmf|*.bmp;*.jpg;*.tif;*.gif;*.ico;*.wmf");
+  EXPECT_EQ(r.filter,
+            "*.bmp,*.jpg,*.tif,*.gif,*.ico,*.wmf,*.png,*.jpeg,*.webp,*.svg|"
+            "*.bmp;*.jpg;*.tif;*.gif;*.ico;*.wmf;*.png;*.jpeg;*.webp;*.svg");
   EXPECT_EQ(r.flags, 260);
   EXPECT_FALSE(r.save);
 
@@ -192,6 +195,34 @@ TEST_F(PicturePanelTest, LoadThroughFileDialog) {
   EXPECT_TRUE(panel->sldZoom->isEnabled());
   EXPECT_EQ(panel->sldZoom->value(), 100);
   EXPECT_EQ(rec.closeFocus, 0);
+}
+
+TEST_F(PicturePanelTest, NewerPictureKindsLoadThroughTheDialog) {
+  dir.Write("drawn.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420\" height=\"360\">"
+            "<rect width=\"420\" height=\"360\" fill=\"blue\"/></svg>");
+  const struct {
+    QString file;
+    QSize size;
+  } kinds[] = {{Picture("photo.png", 410, 350, "PNG"), {410, 350}},
+               {Picture("photo.jpeg", 400, 390, "JPEG"), {400, 390}},
+               {Picture("photo.webp", 430, 380, "WEBP"), {430, 380}},
+               {dir.File("drawn.svg"), {420, 360}}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.file.toStdString());
+    Make(cPicturePanel::kLocationEditor);
+    rec = {};
+    OpenWith(QString());
+    TestHost().Clear();
+    TestHost().files.push_back(k.file);
+    QTest::mouseClick(panel->cmdLoad, Qt::LeftButton);
+    EXPECT_TRUE(TestHost().messages.empty());  // no "Picture Problem"
+    EXPECT_EQ(rec.path, k.file);
+    EXPECT_EQ(Box().size(), k.size);
+    // The dialog offers the pattern of the file chosen.
+    const QString ext = QStringLiteral("*.") + QFileInfo(k.file).suffix();
+    EXPECT_TRUE(TestHost().dialogs.at(0).filter.section('|', 1).split(';').contains(ext));
+  }
 }
 
 TEST_F(PicturePanelTest, CancelledDialogChangesNothing) {

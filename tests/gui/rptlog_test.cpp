@@ -315,6 +315,34 @@ TEST_F(RptLogTest, FirstSavedReportIsNewAndStoredInColumnOrder) {
   Click(w->cmdSavedCancel);
 }
 
+TEST_F(RptLogTest, KeysAfterTheMouseClosesThePanelGoToAVisibleControl) {
+  Open();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  Click(w->cmdMove);  // a change: Save lights
+  Click(w->cmdSave);
+  QTest::keyClicks(QApplication::focusWidget(), "Trip");
+  Click(w->cmdSavedOK);
+  ASSERT_EQ(ReportsOnDisk(dir).size(), 1);
+  QWidget* f = QApplication::focusWidget();
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->isVisible() && f->isEnabled()) << f->objectName().toStdString();
+  for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+    QTest::keyClick(QApplication::focusWidget(), k);
+  EXPECT_EQ(ReportsOnDisk(dir).size(), 1);
+  EXPECT_FALSE(w->frSaved->isVisible());
+  EXPECT_TRUE(TestHost().messages.empty());
+
+  // Cancel the same way, with the mouse: the keys go to Save again, as a user sees.
+  Click(w->cmdMove);
+  Click(w->cmdSave);
+  Click(w->cmdSavedCancel);
+  f = QApplication::focusWidget();
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->isVisible() && f->isEnabled()) << f->objectName().toStdString();
+  EXPECT_EQ(ReportsOnDisk(dir).size(), 1);
+}
+
 TEST_F(RptLogTest, DescriptionStopsAtFiftyCharacters) {
   Open();
   Click(w->cmdMove);

@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdlib>
 
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 
 inline QByteArray BenchEntries(int n, int locations) {
   const char* caught[] = {"Bream~CL~Flathead", "", "Whiting", "Tailor~CL~Salmon~CL~Trevally",

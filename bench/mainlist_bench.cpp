@@ -12,7 +12,7 @@
 
 #include "app/fNembo.h"
 #include "common/mMain.h"
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "store/cSQL.h"
 
 namespace {

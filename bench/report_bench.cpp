@@ -12,8 +12,8 @@
 #include <chrono>
 
 #include "common/mMain.h"
-#include "entries/EntryLayout.h"
-#include "reports/ReportLayouts.h"
+#include "store/EntryLayout.h"
+#include "store/ReportLayouts.h"
 #include "reports/arLogList.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/ReportPreview.h"

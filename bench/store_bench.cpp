@@ -13,7 +13,7 @@
 
 #include "common/ReportDataTable.h"
 #include "common/mMain.h"
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "store/cSQL.h"
 
 namespace {

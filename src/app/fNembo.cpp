@@ -13,11 +13,12 @@
 #include "common/Host.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
-#include "entries/EntryLayout.h"
-#include "entries/cDescs.h"
+#include "store/EntryLayout.h"
+#include "store/cDescs.h"
 #include "entries/fEntry.h"
 #include "fSplash.h"
 #include "locations/fLocs.h"
+#include "reports/arLocList.h"
 #include "reports/fRptLog.h"
 #include "store/cSQL.h"
 
@@ -385,6 +386,7 @@ void fNembo::Locations() {
     SetControls(false);
     const ControlsBack back(this);
     fLocs locs(this);
+    locs.printListing = ShowLocationReport;
     locs.exec();
   });
 }

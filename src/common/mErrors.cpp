@@ -8,7 +8,7 @@
 #include <new>
 
 #include "Host.h"
-#include "mMain.h"
+#include "Paths.h"
 
 namespace {
 

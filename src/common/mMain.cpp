@@ -11,36 +11,6 @@
 #include "mErrors.h"
 
 namespace {
-QString gAppPathOverride;
-}
-
-void SetAppPathOverride(const QString& path) { gAppPathOverride = path; }
-
-QString GetAppPath() {
-  QString path;
-  Trap("mMain", "GetAppPath", [&] {
-    path = gAppPathOverride.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPathOverride;
-    if (path.isEmpty()) path = QDir::currentPath();
-    path = QDir::fromNativeSeparators(path);
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
-  });
-  return path;
-}
-
-namespace {
-QString gDataPathOverride;
-}
-
-void SetDataPathOverride(const QString& path) { gDataPathOverride = path; }
-
-QString GetDataPath() {
-  if (gDataPathOverride.isEmpty()) return GetAppPath();
-  QString path = QDir::fromNativeSeparators(gDataPathOverride);
-  if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
-  return path;
-}
-
-namespace {
 bool IsOrdinaryVisibleFile(const QFileInfo& fi) {
   return fi.exists() && fi.isFile() && !fi.fileName().startsWith(QLatin1Char('.'));
 }

@@ -1,20 +1,11 @@
 #pragma once
-// Shared helpers: the program directory, file tests, number reading, the "~CL~"
+// Shared helpers: file tests, number reading, the "~CL~"
 // line-break encoding and the sort of the report rows.
 #include <QString>
 #include <cstdint>
 #include <optional>
 
-// The directory of the program, without a trailing separator.
-QString GetAppPath();
-// Tests and tools point the program directory elsewhere; an empty path restores the default.
-void SetAppPathOverride(const QString& path);
-
-// The folder of everything the program writes or the user edits (the documents, pick
-// lists, the error log), without a trailing separator. Until one is set it is the
-// program directory.
-QString GetDataPath();
-void SetDataPathOverride(const QString& path);
+#include "Paths.h"
 
 // Trims the caller's name in place; true when it names an existing ordinary, non-hidden
 // file. A name with wildcards is true when any such file of its folder matches.

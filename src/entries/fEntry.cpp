@@ -23,13 +23,13 @@
 #include <algorithm>
 
 #include "EntryChecks.h"
-#include "EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "LeaveGuard.h"
 #include "astro/mDay.h"
 #include "common/Host.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
-#include "locations/LocationLayout.h"
+#include "store/LocationLayout.h"
 #include "locations/cPicturePanel.h"
 #include "store/cSQL.h"
 

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "cPicturePanel.h"
-#include "LocationLayout.h"
+#include "store/LocationLayout.h"
 #include "common/Host.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"

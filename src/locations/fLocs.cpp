@@ -8,12 +8,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "LocationLayout.h"
+#include "store/LocationLayout.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "dlgLocMaint.h"
 #include "store/cSQL.h"
-#include "reports/arLocList.h"
 
 namespace {
 constexpr const char* kModule = "fLocs";
@@ -215,7 +214,7 @@ void fLocs::Edit() { RunEditor("Edit", true, false); }
 void fLocs::Delete() { RunEditor("Delete", true, true); }
 
 void fLocs::cmdPrint_Click() {
-  Trap(kModule, "cmdPrint_Click", [&] { ShowLocationReport(this); });
+  Trap(kModule, "cmdPrint_Click", [&] { if (printListing) printListing(this); });
 }
 
 void fLocs::cmdOK_Click() {

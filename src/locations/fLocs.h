@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMap>
 #include <cstdint>
+#include <functional>
 
 class QPushButton;
 class QTreeWidget;
@@ -31,6 +32,10 @@ class fLocs : public QDialog {
   QPushButton* cmdDelete = nullptr;
   QPushButton* cmdPrint = nullptr;
   QPushButton* cmdOK = nullptr;
+
+  // Shows the location listing over the given window. The reports sit above this
+  // window, so whoever opens it supplies the listing.
+  std::function<void(QWidget*)> printListing;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

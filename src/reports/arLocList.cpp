@@ -6,7 +6,7 @@
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "engine/ReportPreview.h"
-#include "locations/LocationLayout.h"
+#include "store/LocationLayout.h"
 #include "mExport.h"
 #include "store/cSQL.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "ReportLayouts.h"
+#include "store/ReportLayouts.h"
 #include "common/ReportDataTable.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"

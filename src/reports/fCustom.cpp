@@ -12,7 +12,7 @@
 #include "common/Twips.h"
 #include "common/mErrors.h"
 #include "reports/DesignWindow.h"
-#include "reports/ReportLayouts.h"
+#include "store/ReportLayouts.h"
 #include "store/cSQL.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "common/ReportDataTable.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
-#include "entries/EntryLayout.h"
-#include "entries/cDescs.h"
-#include "reports/ReportLayouts.h"
+#include "store/EntryLayout.h"
+#include "store/cDescs.h"
+#include "store/ReportLayouts.h"
 
 namespace {
 enum class Rule { Plain, LocationName, Desc, DescWithCode, MultiLine };

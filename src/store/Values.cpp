@@ -4,8 +4,8 @@
 
 #include "cSQL.h"
 #include "common/mErrors.h"
-#include "entries/EntryLayout.h"
-#include "locations/LocationLayout.h"
+#include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 
 namespace {
 QString FromStored(const QString& s) {

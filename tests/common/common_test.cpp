@@ -10,7 +10,7 @@
 #include "common/ReportDataTable.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
-#include "entries/cDescs.h"
+#include "store/cDescs.h"
 
 TEST(Numbers, EmptyToNegative) {
   const struct {

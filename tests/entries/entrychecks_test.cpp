@@ -74,7 +74,7 @@ TEST(CheckTimeFormat, AcceptsRewritesAndRefuses) {
 }
 
 TEST(CheckTimeFormat, PartThatIsNotANumberIsReported) {
-  for (const QString in : {QStringLiteral("12:"), QStringLiteral(":30"), QStringLiteral("ab:cd")}) {
+  for (const QString& in : {QStringLiteral("12:"), QStringLiteral(":30"), QStringLiteral("ab:cd")}) {
     TestDir dir;
     QString t = in;
     EXPECT_FALSE(CheckTimeFormat(t)) << in.toStdString();

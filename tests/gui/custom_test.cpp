@@ -11,7 +11,7 @@
 
 #include "ScriptedHost.h"
 #include "TestDir.h"
-#include "reports/ReportLayouts.h"
+#include "store/ReportLayouts.h"
 #include "reports/fCustom.h"
 #include "store/cSQL.h"
 

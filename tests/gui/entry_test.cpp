@@ -19,7 +19,7 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "astro/mDay.h"
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "entries/fEntry.h"
 #include "locations/cPicturePanel.h"
 #include "store/cSQL.h"
@@ -496,7 +496,9 @@ TEST_F(EntryTest, DateBoxCases) {
     const int beeps = TestHost().beeps;
     TypeAndLeave(box, c.typed);
     EXPECT_EQ(w->txtStart->text(), c.start);
-    if (c.end) EXPECT_EQ(w->txtEnd->text(), c.end);
+    if (c.end) {
+      EXPECT_EQ(w->txtEnd->text(), c.end);
+    }
     if (c.held) {
       EXPECT_EQ(QApplication::focusWidget(), box);
       EXPECT_EQ(box->palette().color(QPalette::Base), kOrange);

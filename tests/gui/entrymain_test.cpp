@@ -13,7 +13,7 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "entries/fEntry.h"
 
 namespace {

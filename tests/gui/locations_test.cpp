@@ -24,7 +24,7 @@
 #include "ScriptedHost.h"
 #include "app/fNembo.h"
 #include "TestDir.h"
-#include "locations/LocationLayout.h"
+#include "store/LocationLayout.h"
 #include "locations/cPicturePanel.h"
 #include "locations/dlgLocMaint.h"
 #include "locations/fLocs.h"

@@ -16,7 +16,7 @@
 #include "app/fSplash.h"
 #include "app/mStart.h"
 #include "common/CRegSettings.h"
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "entries/fEntry.h"
 #include "store/cSQL.h"
 
@@ -452,10 +452,11 @@ TEST_P(TidesTest, Tides) {
     EXPECT_FALSE(r.save);
   }
   const QString stored = gSettings.GetSetting("Qorvi", "XTidePath", "");
-  if (c.choose && c.dialogExpected)
+  if (c.choose && c.dialogExpected) {
     EXPECT_EQ(stored, program);
-  else if (!c.storedExists && !c.storedMissing)
+  } else if (!c.storedExists && !c.storedMissing) {
     EXPECT_EQ(stored, "");
+  }
   if (c.startExpected) {
     ASSERT_EQ(TestHost().started.size(), 1u);
     EXPECT_EQ(TestHost().started[0].value(0), stored);
@@ -464,7 +465,9 @@ TEST_P(TidesTest, Tides) {
     EXPECT_EQ(TestHost().started.size(), 0u);
   }
   EXPECT_EQ(TestHost().CountTitled("Nembo Error"), c.reportsExpected);
-  if (c.reportsExpected) EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in fNembo.Tides"));
+  if (c.reportsExpected) {
+    EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in fNembo.Tides"));
+  }
   // The command never greys the list.
   EXPECT_TRUE(List().isEnabled());
 }

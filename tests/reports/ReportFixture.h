@@ -8,8 +8,8 @@
 
 #include "ScriptedHost.h"
 #include "TestDir.h"
-#include "entries/EntryLayout.h"
-#include "reports/ReportLayouts.h"
+#include "store/EntryLayout.h"
+#include "store/ReportLayouts.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/ReportPreview.h"
 #include "store/cSQL.h"

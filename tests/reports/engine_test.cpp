@@ -123,7 +123,9 @@ TEST(Engine, TextIsWrappedClippedOrGrownInsideItsBox) {
     EXPECT_GE(static_cast<int>(first.size()), c.minLines);
     EXPECT_LE(static_cast<int>(first.size()), c.maxLines);
     for (auto* t : first) {
-      if (c.wordWrap) EXPECT_LE(t->width, 1500.5) << t->text.toStdString();
+      if (c.wordWrap) {
+        EXPECT_LE(t->width, 1500.5) << t->text.toStdString();
+      }
       EXPECT_GE(t->origin.y() - t->ascent, rowTop - 0.5);
     }
     const double nextTop = next->box.top();
@@ -194,7 +196,9 @@ TEST(Engine, GrownControlPushesDownWhatLiesBelowIt) {
         if (item.text == sp.name && item.box.top() < nextTop) t = &item;
       ASSERT_TRUE(t);
       EXPECT_DOUBLE_EQ(t->box.top(), rowTop + sp.top + (sp.moves ? growth : 0));
-      if (sp.moves) EXPECT_GE(t->box.top(), grownBottom);
+      if (sp.moves) {
+        EXPECT_GE(t->box.top(), grownBottom);
+      }
     }
   }
 }

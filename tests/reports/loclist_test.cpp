@@ -54,7 +54,9 @@ TEST(LocationReport, BlocksShowTheStoredValuesAccessWordsAndLines) {
     EXPECT_EQ(BlockTexts(r, 1644, 680).value(0), "151.25");
     EXPECT_EQ(BlockTexts(r, 2778, 624).value(0), "10");
     for (const auto& t : r.Pages()[0].texts)
-      if (t.text == "Rocks") EXPECT_EQ(t.font.size, 7);
+      if (t.text == "Rocks") {
+        EXPECT_EQ(t.font.size, 7);
+      }
     // The heading rule, then one separator 850 twips into each block.
     const auto& lines = r.Pages()[0].lines;
     ASSERT_EQ(lines.size(), 6u);
@@ -114,6 +116,7 @@ TEST(LocationReport, LongDescriptionGrowsTheBlockAndTheSeparatorFollows) {
 TEST(LocationReport, LocationWindowPrintShowsTheListingOverIt) {
   ReportDir d("", LocationXml(1, "Breakwall", "", "", "0"));
   fLocs w;
+  w.printListing = ShowLocationReport;
   QWidget* owner = nullptr;
   int rows = -1;
   PreviewCapture cap([&](ar::ReportPreview& p) {

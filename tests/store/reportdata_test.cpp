@@ -3,7 +3,7 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "common/ReportDataTable.h"
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "store/cSQL.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ScriptedHost.h"
 #include "TestDir.h"
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "common/mErrors.h"
 #include "store/XmlFile.h"
 #include "store/cSQL.h"

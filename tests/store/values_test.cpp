@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "entries/EntryLayout.h"
-#include "locations/LocationLayout.h"
+#include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "store/Values.h"
 
 namespace {

@@ -31,9 +31,11 @@ MsgResult ScriptedHost::MessageBox(const QString& text, const QString& title, Ms
 
 std::optional<QString> ScriptedHost::FileDialog(const FileDialogRequest& request) {
   dialogs.push_back(request);
-  if (files.empty()) return std::nullopt;
-  auto f = files.front();
-  files.pop_front();
+  std::optional<QString> f;
+  if (!files.empty()) {
+    f.swap(files.front());
+    files.pop_front();
+  }
   return f;
 }
 

@@ -8,7 +8,7 @@
 #include "astro/mDay.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
-#include "locations/LocationLayout.h"
+#include "store/LocationLayout.h"
 #include "store/cSQL.h"
 
 namespace {

@@ -192,12 +192,13 @@ QByteArray RtfDocument(const Report& report) {
     body += "\\pard\\plain\\fs2 ";
     for (const LineItem& l : page.lines) {
       const QPointF d = l.b - l.a;
+      const int shape = ++shapes;
       body += "{\\shp{\\*\\shpinst\\shpleft" + QByteArray::number(qRound(std::min(l.a.x(), l.b.x()))) +
               "\\shptop" + QByteArray::number(qRound(std::min(l.a.y(), l.b.y()))) + "\\shpright" +
               QByteArray::number(qRound(std::max(l.a.x(), l.b.x()))) + "\\shpbottom" +
               QByteArray::number(qRound(std::max(l.a.y(), l.b.y()))) +
               "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
-              QByteArray::number(++shapes) + "\\shplid" + QByteArray::number(1024 + shapes) +
+              QByteArray::number(shape) + "\\shplid" + QByteArray::number(1024 + shape) +
               "{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn fFlipH}{\\sv " + ((d.x() < 0) != (d.y() < 0) && d.y() != 0 ? "1" : "0") +
               "}}{\\sp{\\sn lineWidth}{\\sv " + QByteArray::number(qRound(kLineWidth * 635)) + "}}}}\n";
     }

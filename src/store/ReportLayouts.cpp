@@ -1,4 +1,4 @@
-#include "ReportLayouts.h"
+#include "store/ReportLayouts.h"
 
 #include "common/mErrors.h"
 #include "common/mMain.h"

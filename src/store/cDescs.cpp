@@ -1,8 +1,8 @@
-#include "cDescs.h"
+#include "store/cDescs.h"
 
 #include <cstdlib>
 
-#include "EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "common/mMain.h"
 
 cDescs gDescs;

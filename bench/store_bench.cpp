@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/ReportDataTable.h"
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
 #include "store/cSQL.h"
@@ -130,8 +129,12 @@ void BM_ReportLogDataAllColumns(benchmark::State& state) {
   SetUpDirectory();
   gSQL.Init();
   const QString names = AllColumns(true), numbers = AllColumns(false);
-  for (auto _ : state) benchmark::DoNotOptimize(gSQL.ReportLogData(names, numbers, 0));
-  state.counters["rows"] = ReportDataTable.RowCount();
+  int rows = 0;
+  for (auto _ : state) {
+    const std::optional<ReportRows> t = gSQL.ReportLogData(names, numbers, 0);
+    rows = t ? t->RowCount() : 0;
+  }
+  state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ReportLogDataAllColumns)->Unit(benchmark::kMillisecond);
 
@@ -139,13 +142,14 @@ void BM_ShellSort10000(benchmark::State& state) {
   SetUpDirectory();
   gSQL.Init();
   const QString names = AllColumns(true), numbers = AllColumns(false);
+  ReportRows t;
   for (auto _ : state) {
     state.PauseTiming();
-    gSQL.ReportLogData(names, numbers, 0);
+    t = gSQL.ReportLogData(names, numbers, 0).value();
     state.ResumeTiming();
-    ShellSort(state.range(0) != 0);
+    ShellSort(t, state.range(0) != 0);
   }
-  state.counters["rows"] = ReportDataTable.RowCount();
+  state.counters["rows"] = t.RowCount();
 }
 BENCHMARK(BM_ShellSort10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ReportDataTable.h"
+#include "ReportRows.h"
 #include "mErrors.h"
 
 namespace {
@@ -120,9 +120,9 @@ bool CompMe(const QString& a, const QString& b, bool descending) {
   return descending ? c < 0 : c > 0;
 }
 
-void ShellSort(bool descending) {
+void ShellSort(ReportRows& table, bool descending) {
   Trap("mMain", "ShellSort", [&] {
-    auto& rows = ReportDataTable.rows;
+    auto& rows = table.rows;
     const int last = static_cast<int>(rows.size()) - 1;
     if (last < 1) return;
     int g = 3 * (last - 1);

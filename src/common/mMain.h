@@ -7,6 +7,8 @@
 
 #include "Paths.h"
 
+struct ReportRows;
+
 // Trims the caller's name in place; true when it names an existing ordinary, non-hidden
 // file. A name with wildcards is true when any such file of its folder matches.
 bool FileExist(QString& name);
@@ -28,8 +30,8 @@ QString StoredToBox(const QString& stored);
 
 // True when a must come after b: code order, case-sensitive.
 bool CompMe(const QString& a, const QString& b, bool descending);
-// Sorts the rows of ReportDataTable on their first column.
-void ShellSort(bool descending);
+// Sorts the rows on their first column, in place.
+void ShellSort(ReportRows& table, bool descending);
 
 // Number reading of stored texts. Throw RunError TypeMismatch or Overflow.
 double ToNumber(const QString& text);                // surrounding spaces allowed

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "store/ReportLayouts.h"
-#include "common/ReportDataTable.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "engine/ReportPreview.h"
@@ -89,7 +88,7 @@ arLogList::arLogList() {
   lineDetail->y1 = lineDetail->y2 = 283;
 }
 
-int arLogList::ExpectedRows() const { return ReportDataTable.RowCount(); }
+int arLogList::ExpectedRows() const { return rows.RowCount(); }
 
 void arLogList::OnReportStart() {
   savedOrientation_ = ar::PrinterOrientation();
@@ -100,8 +99,8 @@ void arLogList::OnReportStart() {
 }
 
 bool arLogList::OnFetchData() {
-  if (nextRow_ > ReportDataTable.RowCount() - 1) return true;
-  const std::vector<QString>& row = ReportDataTable.rows[static_cast<size_t>(nextRow_)];
+  if (nextRow_ > rows.RowCount() - 1) return true;
+  const std::vector<QString>& row = rows.rows[static_cast<size_t>(nextRow_)];
   const int n = std::min(FieldCount(), static_cast<int>(row.size()));
   for (int i = 0; i < n; ++i) FieldAt(i).value = row[static_cast<size_t>(i)];
   ++nextRow_;
@@ -129,10 +128,12 @@ void CreateReport(QWidget* owner, const QList<int>& fieldNos, const RecordList& 
   if (!Trap("fRptLog", "CreateReport", [&] {
         const ReportColumnLists lists = BuildColumnLists(fieldNos, fields);
         if (lists.names.isEmpty() || lists.numbers.isEmpty()) return;
-        if (gSQL.ReportLogData(lists.names, lists.numbers, location) != 0) return;
-        if (ReportDataTable.RowCount() > 1) ShellSort(descending);
+        std::optional<ReportRows> data = gSQL.ReportLogData(lists.names, lists.numbers, location);
+        if (!data) return;
+        if (data->RowCount() > 1) ShellSort(*data, descending);
 
         auto r = std::make_unique<arLogList>();
+        r->rows = std::move(*data);
         r->lblPrinted->caption = PrintedOnText();
         double x = 0, y = 13;  // millimetres
         for (int k : fieldNos) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "common/ReportRows.h"
 #include "engine/Report.h"
 #include "store/Record.h"
 
@@ -16,7 +17,7 @@ void CreateReport(QWidget* owner, const QList<int>& fieldNos, const RecordList& 
                   bool descending);
 
 // The template: title, "Printed on" line, page numbers and the separator under each row;
-// CreateReport adds the columns. Rows come from ReportDataTable.
+// CreateReport adds the columns and hands over the rows.
 class arLogList : public ar::Report {
  public:
   arLogList();
@@ -29,6 +30,9 @@ class arLogList : public ar::Report {
   ar::Control* lblOf;
   ar::Control* txtPages;
   ar::Control* lineDetail;
+
+  // The texts printed, one row per entry in the order printed.
+  ReportRows rows;
 
   int ExpectedRows() const override;
 

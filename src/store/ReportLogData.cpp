@@ -2,7 +2,6 @@
 #include <QHash>
 
 #include "cSQL.h"
-#include "common/ReportDataTable.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
@@ -37,9 +36,9 @@ bool AtLocation(pugi::xml_node entryRecord, int16_t location) {
 }
 }  // namespace
 
-int32_t cSQL::ReportLogData(const QString& names, const QString& numbers, int16_t location) {
-  int32_t status = 1;
-  Trap("cSQL", "ReportLogData", [&] {
+std::optional<ReportRows> cSQL::ReportLogData(const QString& names, const QString& numbers, int16_t location) {
+  ReportRows table;
+  const bool done = Trap("cSQL", "ReportLogData", [&] {
     const QStringList nameItems = ReadNameList(names);
     const QList<int> cols = ReadNumberList(numbers);
     const int n = static_cast<int>(cols.size());
@@ -56,7 +55,7 @@ int32_t cSQL::ReportLogData(const QString& names, const QString& numbers, int16_
       columns.push_back({cols[j], r, (r == Rule::Desc || r == Rule::DescWithCode) ? cDescs::ForField(name) : nullptr});
     }
 
-    ReportDataTable.Reset(n);
+    table.Reset(n);
     const pugi::xml_node c = Container(kEntries);
     // One lookup (and at most one report of a missing location) per location number.
     QHash<QString, QString> locationNames;
@@ -64,9 +63,9 @@ int32_t cSQL::ReportLogData(const QString& names, const QString& numbers, int16_
     for (pugi::xml_node e = c.first_child(); e; e = e.next_sibling()) {
       if (e.type() != pugi::node_element) continue;
       if (location != 0 && !AtLocation(e, location)) continue;
-      if (kept) ReportDataTable.AppendRow();
+      if (kept) table.AppendRow();
       kept = true;
-      std::vector<QString>& row = ReportDataTable.rows.back();
+      std::vector<QString>& row = table.rows.back();
       // Walk the entry's children once; the columns then pick by position.
       std::vector<pugi::xml_node> children;
       children.reserve(entry::kFieldCount);
@@ -93,7 +92,7 @@ int32_t cSQL::ReportLogData(const QString& names, const QString& numbers, int16_
         }
       }
     }
-    status = 0;
   });
-  return status;
+  if (!done) return std::nullopt;
+  return table;
 }

@@ -4,9 +4,11 @@
 // failure that has already been reported (module "cSQL", the operation's name).
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "Record.h"
+#include "common/ReportRows.h"
 
 class cSQL {
  public:
@@ -34,8 +36,9 @@ class cSQL {
   int32_t ReportUpdate(pugi::xml_node record);
   int32_t ReportDelete(int16_t number);
 
-  // Builds ReportDataTable from the entries (see ReportLogData.cpp).
-  int32_t ReportLogData(const QString& names, const QString& numbers, int16_t location);
+  // The rows of the log report from the entries (see ReportLogData.cpp); none after a
+  // reported failure.
+  std::optional<ReportRows> ReportLogData(const QString& names, const QString& numbers, int16_t location);
 
   bool IsInitialised() const { return initialised_; }
   // The file a document was loaded from.

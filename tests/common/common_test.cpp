@@ -7,7 +7,7 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "common/CRegSettings.h"
-#include "common/ReportDataTable.h"
+#include "common/ReportRows.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/cDescs.h"
@@ -53,14 +53,16 @@ TEST(Sorting, CompMeIsCodeOrder) {
 }
 
 namespace {
-void Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {
-  ReportDataTable.Reset(2);
-  ReportDataTable.rows.clear();
-  for (auto& r : rows) ReportDataTable.rows.push_back({QString::fromLatin1(r.first), QString::fromLatin1(r.second)});
+ReportRows Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {
+  ReportRows t;
+  t.Reset(2);
+  t.rows.clear();
+  for (auto& r : rows) t.rows.push_back({QString::fromLatin1(r.first), QString::fromLatin1(r.second)});
+  return t;
 }
-QString Order() {
+QString Order(const ReportRows& t) {
   QString s;
-  for (auto& r : ReportDataTable.rows) s += r[0] + r[1] + QLatin1Char(' ');
+  for (auto& r : t.rows) s += r[0] + r[1] + QLatin1Char(' ');
   return s.trimmed();
 }
 }  // namespace
@@ -81,19 +83,19 @@ TEST(Sorting, ShellSortCases) {
       {{{"only", "0"}}, false, "only0"},
   };
   for (const auto& c : cases) {
-    Fill(c.rows);
-    ShellSort(c.desc);
-    EXPECT_EQ(Order(), QString::fromLatin1(c.expected));
+    ReportRows t = Fill(c.rows);
+    ShellSort(t, c.desc);
+    EXPECT_EQ(Order(t), QString::fromLatin1(c.expected));
   }
 }
 
 TEST(Sorting, ShellSortSortsLargeTables) {
-  ReportDataTable.Reset(1);
-  ReportDataTable.rows.clear();
-  for (int i = 0; i < 2000; ++i) ReportDataTable.rows.push_back({QString::number((i * 7919) % 2003)});
-  ShellSort(false);
-  for (size_t i = 1; i < ReportDataTable.rows.size(); ++i)
-    ASSERT_LE(QString::compare(ReportDataTable.rows[i - 1][0], ReportDataTable.rows[i][0]), 0) << i;
+  ReportRows t;
+  t.Reset(1);
+  t.rows.clear();
+  for (int i = 0; i < 2000; ++i) t.rows.push_back({QString::number((i * 7919) % 2003)});
+  ShellSort(t, false);
+  for (size_t i = 1; i < t.rows.size(); ++i) ASSERT_LE(QString::compare(t.rows[i - 1][0], t.rows[i][0]), 0) << i;
 }
 
 TEST(Files, AppPathAndFileExist) {

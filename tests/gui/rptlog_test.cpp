@@ -17,9 +17,9 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
-#include "common/ReportDataTable.h"
 #include "store/EntryLayout.h"
 #include "store/ReportLayouts.h"
+#include "reports/arLogList.h"
 #include "reports/engine/ReportPreview.h"
 #include "reports/fCustom.h"
 #include "reports/fRptLog.h"
@@ -527,10 +527,12 @@ TEST_F(RptLogTest, PreviewReportsTheListedColumnsForTheChosenLocation) {
   QStringList fieldNames;
   QWidget* owner = nullptr;
   int calls = 0;
+  std::vector<std::vector<QString>> rows;
   ar::SetPreviewHook([&](ar::ReportPreview& p) {
     ++calls;
     owner = p.parentWidget();
     for (int i = 0; i < p.report().FieldCount(); ++i) fieldNames << p.report().FieldAt(i).name;
+    if (auto* log = dynamic_cast<arLogList*>(&p.report())) rows = log->rows.rows;
   });
   Click(w->cmdPreview);
   ar::SetPreviewHook(nullptr);
@@ -538,10 +540,9 @@ TEST_F(RptLogTest, PreviewReportsTheListedColumnsForTheChosenLocation) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(owner, w.get());
   EXPECT_EQ(fieldNames, (QStringList{"StartDate", "LocNo"}));
-  ASSERT_EQ(ReportDataTable.RowCount(), 3);
   const std::vector<std::vector<QString>> expected = {
       {"2024-03-02", "Rocky Point"}, {"2024-01-05", "Rocky Point"}, {"2023-12-24", "Rocky Point"}};
-  EXPECT_EQ(ReportDataTable.rows, expected);
+  EXPECT_EQ(rows, expected);
   EXPECT_TRUE(TestHost().messages.empty());
 }
 

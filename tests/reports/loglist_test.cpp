@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "ReportFixture.h"
-#include "common/ReportDataTable.h"
 #include "common/mMain.h"
 #include "reports/arLogList.h"
 
@@ -371,10 +370,10 @@ TEST(LogReport, BadFieldDefinitionsFailTheBuildAndShowNothing) {
 }
 
 TEST(LogReport, PrintsMoreRowsThanASixteenBitCount) {
-  ReportDataTable.Reset(1);
-  for (int i = 1; i < 33000; ++i) ReportDataTable.AppendRow();
-  ReportDataTable.rows.back()[0] = "last";
   arLogList r;
+  r.rows.Reset(1);
+  for (int i = 1; i < 33000; ++i) r.rows.AppendRow();
+  r.rows.rows.back()[0] = "last";
   r.AddField("StartDate");
   ar::Control& f = r.detail.Add(ar::Kind::Field, "fldStartDate");
   f.dataField = "StartDate";

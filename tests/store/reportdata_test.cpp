@@ -2,7 +2,6 @@
 
 #include "ScriptedHost.h"
 #include "TestDir.h"
-#include "common/ReportDataTable.h"
 #include "store/EntryLayout.h"
 #include "store/cSQL.h"
 
@@ -38,9 +37,9 @@ struct Fixture {
   }
 };
 
-QStringList Column(int c) {
+QStringList Column(const ReportRows& t, int c) {
   QStringList out;
-  for (const auto& r : ReportDataTable.rows) out << r[static_cast<size_t>(c)];
+  for (const auto& r : t.rows) out << r[static_cast<size_t>(c)];
   return out;
 }
 
@@ -48,51 +47,59 @@ QStringList Column(int c) {
 
 TEST(ReportData, EmptyFileOrNoMatchGivesOneBlankRow) {
   Fixture f("");
-  ASSERT_EQ(gSQL.ReportLogData("StartDate,LocNo", "1,5", 0), 0);
-  ASSERT_EQ(ReportDataTable.RowCount(), 1);
-  EXPECT_EQ(ReportDataTable.rows[0], std::vector<QString>(2));
+  std::optional<ReportRows> t = gSQL.ReportLogData("StartDate,LocNo", "1,5", 0);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 1);
+  EXPECT_EQ(t->rows[0], std::vector<QString>(2));
   Fixture g(Entry(1, "3", "", "", "", "2020-01-01"));
-  ASSERT_EQ(gSQL.ReportLogData("StartDate", "1", 5), 0);
-  ASSERT_EQ(ReportDataTable.RowCount(), 1);
-  EXPECT_EQ(ReportDataTable.rows[0][0], "");
+  t = gSQL.ReportLogData("StartDate", "1", 5);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 1);
+  EXPECT_EQ(t->rows[0][0], "");
 }
 
 TEST(ReportData, CellsByColumnRules) {
   Fixture f(Entry(1, "5", "2", "7", "a~CL~b", "2020-02-02") + Entry(2, "3", "1", "0", "", "2020-01-01"));
-  ASSERT_EQ(gSQL.ReportLogData("TideStart,WindDir,LocNo,Obbos,TideStart,MoonPhase,StartDate", "6,20,5,31,6,16,1", 0), 0);
-  ASSERT_EQ(ReportDataTable.RowCount(), 2);
-  EXPECT_EQ(ReportDataTable.rows[0],
+  std::optional<ReportRows> t =
+      gSQL.ReportLogData("TideStart,WindDir,LocNo,Obbos,TideStart,MoonPhase,StartDate", "6,20,5,31,6,16,1", 0);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 2);
+  EXPECT_EQ(t->rows[0],
             (std::vector<QString>{"2-Bottom", "NW", "Creek", "a\r\nb", "Bottom", "Waning, 07%", "2020-02-02"}));
-  EXPECT_EQ(ReportDataTable.rows[1][0], "1-Run Out");
-  EXPECT_EQ(ReportDataTable.rows[1][2], "Breakwall");
+  EXPECT_EQ(t->rows[1][0], "1-Run Out");
+  EXPECT_EQ(t->rows[1][2], "Breakwall");
   // WindDir first: its description alone.
-  ASSERT_EQ(gSQL.ReportLogData("WindDir", "20", 0), 0);
-  EXPECT_EQ(Column(0), QStringList({"NW", "N"}));
+  t = gSQL.ReportLogData("WindDir", "20", 0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(Column(*t, 0), QStringList({"NW", "N"}));
   EXPECT_TRUE(TestHost().messages.empty());
 }
 
 TEST(ReportData, LocationFilterIsNumeric) {
   Fixture f(Entry(1, "5", "", "", "", "a") + Entry(2, "3", "", "", "", "b") + Entry(3, "03", "", "", "", "c") +
             Entry(4, "abc", "", "", "", "d") + Entry(5, "", "", "", "", "e"));
-  ASSERT_EQ(gSQL.ReportLogData("StartDate", "1", 3), 0);
-  EXPECT_EQ(Column(0), QStringList({"b", "c"}));  // the first kept entry fills row 0
+  std::optional<ReportRows> t = gSQL.ReportLogData("StartDate", "1", 3);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(Column(*t, 0), QStringList({"b", "c"}));  // the first kept entry fills row 0
   // Unreadable location numbers match no location and fail nothing.
-  ASSERT_EQ(gSQL.ReportLogData("StartDate", "1", 0), 0);
-  EXPECT_EQ(Column(0), QStringList({"a", "b", "c", "d", "e"}));
+  t = gSQL.ReportLogData("StartDate", "1", 0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(Column(*t, 0), QStringList({"a", "b", "c", "d", "e"}));
   EXPECT_TRUE(TestHost().messages.empty());
 }
 
 TEST(ReportData, MissingLocationIsReportedOncePerNumber) {
   Fixture f(Entry(1, "9", "", "", "", "a") + Entry(2, "9", "", "", "", "b") + Entry(3, "3", "", "", "", "c"));
-  ASSERT_EQ(gSQL.ReportLogData("LocNo", "5", 0), 0);
-  EXPECT_EQ(Column(0), QStringList({"1", "1", "Breakwall"}));
+  const std::optional<ReportRows> t = gSQL.ReportLogData("LocNo", "5", 0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(Column(*t, 0), QStringList({"1", "1", "Breakwall"}));
   EXPECT_EQ(TestHost().CountTitled("Nembo Error"), 1);
 }
 
 TEST(ReportData, FailuresStopTheAssembly) {
   Fixture f(Entry(1, "3", "", "", "", "a") + "<nembo><NemboNo>2</NemboNo></nembo>");
-  EXPECT_EQ(gSQL.ReportLogData("StartDate", "1", 0), 1);  // an entry without the asked child
-  EXPECT_EQ(gSQL.ReportLogData("StartDate", "x", 0), 1);  // a number item that is no number
+  EXPECT_FALSE(gSQL.ReportLogData("StartDate", "1", 0));  // an entry without the asked child
+  EXPECT_FALSE(gSQL.ReportLogData("StartDate", "x", 0));  // a number item that is no number
   EXPECT_EQ(TestHost().CountTitled("Nembo Error"), 2);
   EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in cSQL.ReportLogData"));
 }

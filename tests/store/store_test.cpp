@@ -362,7 +362,7 @@ TEST(Store, FailuresNameTheOperation) {
       {"ReportList", [&] { return gSQL.ReportList(l); }},
       {"ReportUpdate", [&] { return gSQL.ReportUpdate(rec); }},
       {"ReportDelete", [&] { return gSQL.ReportDelete(1); }},
-      {"ReportLogData", [&] { return gSQL.ReportLogData("StartDate", "1", 0); }},
+      {"ReportLogData", [&] { return gSQL.ReportLogData("StartDate", "1", 0) ? 0 : 1; }},
   };
   for (const auto& c : cases) {
     TestHost().Clear();

@@ -1,10 +1,10 @@
 #pragma once
-// The table of report texts: written by the data assembly, sorted by ShellSort and
-// read row by row by the log report.
+// The texts of the log report, row by row: made by the data assembly, sorted by
+// ShellSort and handed to the log report.
 #include <QString>
 #include <vector>
 
-struct cReportDataTable {
+struct ReportRows {
   std::vector<std::vector<QString>> rows;  // rows[r][c]
   int columns = 0;
 
@@ -16,5 +16,3 @@ struct cReportDataTable {
   void AppendRow() { rows.emplace_back(static_cast<size_t>(columns)); }
   int RowCount() const { return static_cast<int>(rows.size()); }
 };
-
-extern cReportDataTable ReportDataTable;

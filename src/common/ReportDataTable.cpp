@@ -1,3 +1,0 @@
-#include "ReportDataTable.h"
-
-cReportDataTable ReportDataTable;

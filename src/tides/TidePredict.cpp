@@ -1,0 +1,235 @@
+#include "TidePredict.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+
+namespace tides {
+
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+// Slope samples this far apart bracket every extremum except pairs closer than this,
+// which are a stand of the water rather than a high and a low anyone fishes by.
+constexpr qint64 kSampleStep = 360;
+
+qint64 DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const qint64 era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + qint64(doe) - 719468;
+}
+
+}  // namespace
+
+qint64 YearStartUtc(int year) { return DaysFromCivil(year, 1, 1) * 86400; }
+
+int UtcYear(qint64 utc) {
+  qint64 days = utc >= 0 ? utc / 86400 : -((-utc + 86399) / 86400);
+  int y = int(1970 + days / 365.2425);
+  while (YearStartUtc(y) > utc) --y;
+  while (YearStartUtc(y + 1) <= utc) ++y;
+  return y;
+}
+
+TidePredictor::TidePredictor(const TideCatalogue& catalogue, int station)
+    : catalogue_(&catalogue), station_(&catalogue.station(station)), reference_(station_) {
+  if (station_->subordinate) {
+    if (station_->reference < 0)
+      throw TideError(QStringLiteral("The tide station %1 has no reference station in its data file.").arg(station_->name));
+    reference_ = &catalogue.station(station_->reference);
+  }
+  if (reference_->harmonics.empty())
+    throw TideError(QStringLiteral("The tide station %1 has no harmonic constants.").arg(station_->name));
+  file_ = &catalogue.files().at(size_t(reference_->file));
+}
+
+const TidePredictor::YearTerms& TidePredictor::terms(int year) const {
+  auto it = years_.find(year);
+  if (it != years_.end()) return it->second;
+  if (!file_->hasYear(year))
+    throw TideError(QStringLiteral("The tide data for %1 covers the years %2 to %3; %4 is outside them.")
+                        .arg(station_->name)
+                        .arg(file_->startYear)
+                        .arg(file_->startYear + file_->years - 1)
+                        .arg(year));
+  YearTerms t;
+  t.start = YearStartUtc(year);
+  const int y = year - file_->startYear;
+  bool any = false;
+  for (const Harmonic& h : reference_->harmonics) {
+    const size_t k = size_t(h.constituent * file_->years + y);
+    const double f = file_->nodeFactor[k];
+    if (f > 0) any = true;
+    t.amp.push_back(f * h.amplitude);
+    t.omega.push_back(file_->speed[size_t(h.constituent)] * kDeg / 3600.0);
+    t.phase.push_back((double(file_->equilibrium[k]) - h.epoch) * kDeg);
+  }
+  if (!any)
+    throw TideError(QStringLiteral("The tide station %1 has no constituents for %2.").arg(station_->name).arg(year));
+  return years_.emplace(year, std::move(t)).first->second;
+}
+
+double TidePredictor::harmonicHeight(qint64 utc) const {
+  const YearTerms& t = terms(UtcYear(utc));
+  const double dt = double(utc - t.start);
+  double h = reference_->datum;
+  for (size_t i = 0; i < t.amp.size(); ++i) h += t.amp[i] * std::cos(t.omega[i] * dt + t.phase[i]);
+  return h;
+}
+
+double TidePredictor::harmonicSlope(qint64 utc) const {
+  const YearTerms& t = terms(UtcYear(utc));
+  const double dt = double(utc - t.start);
+  double s = 0;
+  for (size_t i = 0; i < t.amp.size(); ++i) s -= t.amp[i] * t.omega[i] * std::sin(t.omega[i] * dt + t.phase[i]);
+  return s * 3600.0;
+}
+
+std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) const {
+  std::vector<TideEvent> out;
+  if (to <= from) return out;
+  // Node factors and equilibrium arguments change at each new year: one segment per year.
+  for (qint64 a = from; a < to;) {
+    const int year = UtcYear(a);
+    const qint64 b = std::min(to, YearStartUtc(year + 1));
+    const YearTerms& t = terms(year);
+    const size_t n = t.amp.size();
+    // Slope (without the common factor) by rotating each term's phasor one step at a time.
+    std::vector<double> c(n), s(n), cd(n), sd(n), w(n);
+    for (size_t i = 0; i < n; ++i) {
+      const double th = t.omega[i] * double(a - t.start) + t.phase[i];
+      c[i] = std::cos(th);
+      s[i] = std::sin(th);
+      cd[i] = std::cos(t.omega[i] * kSampleStep);
+      sd[i] = std::sin(t.omega[i] * kSampleStep);
+      w[i] = t.amp[i] * t.omega[i];
+    }
+    auto exactSlope = [&](double dt) {
+      double v = 0;
+      for (size_t i = 0; i < n; ++i) v -= w[i] * std::sin(t.omega[i] * dt + t.phase[i]);
+      return v;
+    };
+    auto height = [&](double dt) {
+      double v = reference_->datum;
+      for (size_t i = 0; i < n; ++i) v += t.amp[i] * std::cos(t.omega[i] * dt + t.phase[i]);
+      return v;
+    };
+    double prev = 0;
+    for (size_t i = 0; i < n; ++i) prev -= w[i] * s[i];
+    qint64 tp = a;
+    while (tp < b) {
+      qint64 tn = std::min(b, tp + kSampleStep);
+      double next;
+      if (tn - tp == kSampleStep) {
+        next = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const double cn = c[i] * cd[i] - s[i] * sd[i];
+          const double sn = s[i] * cd[i] + c[i] * sd[i];
+          c[i] = cn;
+          s[i] = sn;
+          next -= w[i] * sn;
+        }
+      } else {
+        next = exactSlope(double(tn - t.start));
+      }
+      const bool rising = prev > 0;
+      if ((prev > 0 && next <= 0) || (prev < 0 && next >= 0)) {
+        // Illinois false position on the slope, then bisect down to one second.
+        double lo = double(tp - t.start), hi = double(tn - t.start);
+        double flo = prev, fhi = next;
+        int side = 0;
+        while (hi - lo > 1.0) {
+          double m = (flo * hi - fhi * lo) / (flo - fhi);
+          if (!(m > lo + 0.25 && m < hi - 0.25)) m = 0.5 * (lo + hi);
+          const double fm = exactSlope(m);
+          if ((fm > 0) == (flo > 0) && fm != 0) {
+            lo = m;
+            flo = fm;
+            if (side == -1) fhi *= 0.5;
+            side = -1;
+          } else {
+            hi = m;
+            fhi = fm;
+            if (side == 1) flo *= 0.5;
+            side = 1;
+          }
+          if (fm == 0) break;
+        }
+        const double root = std::round(0.5 * (lo + hi));
+        const qint64 at = t.start + qint64(root);
+        if (at >= from && at < to) out.push_back({at, rising, height(root)});
+      }
+      prev = next;
+      tp = tn;
+    }
+    a = b;
+  }
+  return out;
+}
+
+std::vector<TideEvent> TidePredictor::events(qint64 from, qint64 to) const {
+  if (!station_->subordinate) return referenceEvents(from, to);
+  const qint64 margin = 3600 + 60 * qint64(std::max(std::abs(station_->highTimeAdd), std::abs(station_->lowTimeAdd)));
+  std::vector<TideEvent> ref = referenceEvents(from - margin, to + margin);
+  std::vector<TideEvent> out;
+  for (const TideEvent& e : ref) {
+    TideEvent s = e;
+    if (e.high) {
+      s.utc += 60 * qint64(station_->highTimeAdd);
+      s.height = e.height * station_->highMultiply + station_->highAdd;
+    } else {
+      s.utc += 60 * qint64(station_->lowTimeAdd);
+      s.height = e.height * station_->lowMultiply + station_->lowAdd;
+    }
+    if (s.utc >= from && s.utc < to) out.push_back(s);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TideEvent& x, const TideEvent& y) { return x.utc < y.utc; });
+  return out;
+}
+
+std::vector<CurvePoint> TidePredictor::curve(qint64 from, qint64 to, qint64 step) const {
+  std::vector<CurvePoint> out;
+  if (step <= 0 || to < from) return out;
+  if (!station_->subordinate) {
+    for (qint64 t = from; t <= to; t += step) out.push_back({t, harmonicHeight(t)});
+    return out;
+  }
+  // Half-cosine between consecutive highs and lows, which is how the offsets are meant to be read.
+  const std::vector<TideEvent> ev = events(from - 86400, to + 86400);
+  size_t k = 0;
+  for (qint64 t = from; t <= to; t += step) {
+    while (k + 1 < ev.size() && ev[k + 1].utc <= t) ++k;
+    if (ev.size() < 2 || ev[k].utc > t || k + 1 >= ev.size()) continue;
+    const TideEvent& e1 = ev[k];
+    const TideEvent& e2 = ev[k + 1];
+    const double x = double(t - e1.utc) / double(e2.utc - e1.utc);
+    out.push_back({t, e1.height + (e2.height - e1.height) * (1 - std::cos(M_PI * x)) / 2});
+  }
+  return out;
+}
+
+int TideStateAt(const std::vector<TideEvent>& events, qint64 utc) {
+  const TideEvent* near = nullptr;
+  const TideEvent* next = nullptr;
+  for (const TideEvent& e : events) {
+    if (!near || std::llabs(e.utc - utc) < std::llabs(near->utc - utc)) near = &e;
+    if (!next && e.utc > utc) next = &e;
+  }
+  if (near && std::llabs(near->utc - utc) <= 30 * 60) return near->high ? 0 : 2;
+  if (next) return next->high ? 3 : 1;
+  // After the last known event: the water moves away from it.
+  if (near) return near->high ? 1 : 3;
+  return -1;
+}
+
+QString FormatHeight(double height, const QString& units) {
+  const int decimals = units == QLatin1String("meters") ? 2 : 1;
+  QString s = QString::number(height, 'f', decimals);
+  if (s.startsWith('-') && s.toDouble() == 0) s.remove(0, 1);
+  return s;
+}
+
+}  // namespace tides

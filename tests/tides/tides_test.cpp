@@ -167,7 +167,9 @@ TEST(TideAccuracy, AwkwardDays) {
     const auto got = LocalDay(p, d, "America/New_York");
     // The table starts on 2015-12-31 and leaves out that night's first low, which comes
     // from a reference low on the 30th.
-    if (d != QDate(2015, 12, 31)) EXPECT_EQ(got.size(), want.size()) << d.toString(Qt::ISODate).toStdString();
+    if (d != QDate(2015, 12, 31)) {
+      EXPECT_EQ(got.size(), want.size()) << d.toString(Qt::ISODate).toStdString();
+    }
     for (const Official& o : want) {
       const auto it = std::find_if(got.begin(), got.end(), [&](const TideEvent& e) {
         return e.high == o.high && std::min(std::llabs(e.utc - o.utc), std::llabs(e.utc - o.alt)) <= 150;
@@ -201,13 +203,19 @@ TEST(TidePrediction, KindsOfTide) {
     double maxStep = 0;
     for (size_t k = 0; k < ev.size(); ++k) {
       highs += ev[k].high;
-      if (k > 0) EXPECT_NE(ev[k].high, ev[k - 1].high) << c.station.toStdString() << ": highs and lows alternate";
+      if (k > 0) {
+        EXPECT_NE(ev[k].high, ev[k - 1].high) << c.station.toStdString() << ": highs and lows alternate";
+      }
       if (k > 1 && ev[k].high) maxStep = std::max(maxStep, std::fabs(ev[k].height - ev[k - 2].height));
-      if (k > 0 && ev[k].high) EXPECT_GT(ev[k].height, ev[k - 1].height);
+      if (k > 0 && ev[k].high) {
+        EXPECT_GT(ev[k].height, ev[k - 1].height);
+      }
     }
     EXPECT_GE(highs, c.minHighs) << c.station.toStdString();
     EXPECT_LE(highs, c.maxHighs) << c.station.toStdString();
-    if (c.unequal) EXPECT_GT(maxStep, 0.4) << c.station.toStdString();
+    if (c.unequal) {
+      EXPECT_GT(maxStep, 0.4) << c.station.toStdString();
+    }
   }
 }
 

@@ -83,6 +83,9 @@ arLocList::arLocList() {
   lblPrinted = pageHeader.Find(QStringLiteral("lblPrinted"));
   pageHeader.Find(QStringLiteral("txtPageNumber"))->summary = ar::Summary::PageNumber;
   pageHeader.Find(QStringLiteral("txtPageCount"))->summary = ar::Summary::PageCount;
+  for (const char* n : {"Label7", "txtPageNumber", "Label8", "txtPageCount"})
+    pageHeader.Find(QString::fromLatin1(n))->pageNumbering = true;
+  for (const char* n : {"Label2", "Label3", "Label4"}) pageHeader.Find(QString::fromLatin1(n))->heading = true;
   ar::Control& line1 = pageHeader.Add(Kind::Line, QStringLiteral("Line1"));
   line1.x1 = 0;
   line1.y1 = 964;

@@ -82,6 +82,7 @@ arLogList::arLogList() {
   txtPages = &Text(pageHeader, Kind::Field, "txtPages", QStringLiteral("##"), 5499, 397, 284, 227, "Tahoma", 8.5,
                    HAlign::Center, VAlign::Middle);
   txtPages->summary = ar::Summary::PageCount;
+  for (ar::Control* c : {lblPage, txtPage, lblOf, txtPages}) c->pageNumbering = true;
   lineDetail = &detail.Add(Kind::Line, QStringLiteral("lineDetail"));
   lineDetail->x1 = 0;
   lineDetail->x2 = 15307;
@@ -161,6 +162,7 @@ void CreateReport(QWidget* owner, const QList<int>& fieldNos, const RecordList& 
           l.alignment = ar::HAlign::Left;
           l.verticalAlignment = ar::VAlign::Middle;
           l.font = ar::Font{QStringLiteral("Tahoma"), 8, true};
+          l.heading = true;
           ar::Control& d = r->detail.Add(ar::Kind::Field, QStringLiteral("fld") + name);
           d.dataField = name;
           d.left = l.left;

@@ -5,6 +5,7 @@
 #include "common/mMain.h"
 #include "engine/Render.h"
 #include "engine/Report.h"
+#include "engine/ReportPreview.h"
 
 namespace {
 struct ExportKind {
@@ -19,6 +20,7 @@ constexpr ExportKind kRtf{"RTFExport", "Rich Text Format (*.rtf)|*.rtf", ".rtf",
 constexpr ExportKind kPdf{"PDFExport", "PDF Documents (*.pdf)|*.pdf", ".pdf", "Save Report to PDF", "PDF Files", true};
 
 void Export(ar::Report& report, const ExportKind& kind) {
+  if (ar::RefuseIncomplete(report, QStringLiteral("exported"))) return;
   FileDialogRequest request;
   if (!Trap("mMain", kind.routine, [&] {
         request.filter = QString::fromLatin1(kind.filter);
@@ -35,9 +37,11 @@ void Export(ar::Report& report, const ExportKind& kind) {
   QString name = *chosen;
   const QString ext = QString::fromLatin1(kind.ext);
   if (name.right(4) != ext) name += ext;
+  // The report's own failures are reported as they happen; what they leave is not whole.
+  report.RunToEnd();
+  if (ar::RefuseIncomplete(report, QStringLiteral("exported"))) return;
   bool ok = false;
   Ignore([&] {
-    report.RunToEnd();
     ok = kind.pdf ? ar::WritePdf(report, name) : ar::WriteRtf(report, name);
   });
   if (!ok)

@@ -299,7 +299,11 @@ TEST(Engine, PreviewProducesInSlicesShowsProgressAndCanBeCancelled) {
   EXPECT_LT(r.RowsPrinted(), 100000);
   EXPECT_TRUE(p.prgPages->isHidden());
   const int pages = r.PageCount();
-  EXPECT_EQ(p.PageText(), QString("Page 1 of %1").arg(pages));
+  // Cancelled: the status and the title say it is not the whole report.
+  EXPECT_TRUE(r.Cancelled());
+  EXPECT_FALSE(r.Complete());
+  EXPECT_EQ(p.PageText(), QString("Page 1 of %1 made - cancelled, the report is incomplete").arg(pages));
+  EXPECT_EQ(p.windowTitle(), "Test Listing (incomplete)");
   next->trigger();
   EXPECT_EQ(p.CurrentPage(), 1);
   EXPECT_TRUE(previous->isEnabled());
@@ -413,4 +417,111 @@ TEST(Engine, PageImagesDrawTextAtItsMeasuredSize) {
     EXPECT_NEAR(left, title->origin.x() * k, 2 + dpi / 48);
     EXPECT_NEAR(right, (title->origin.x() + title->width) * k, 2 + dpi / 48);
   }
+}
+
+namespace {
+// ListReport with the page numbering of the templates: "Page", the number, "of", the count.
+struct NumberedReport : ListReport {
+  NumberedReport() {
+    auto add = [&](ar::Kind kind, const char* name, const char* caption, int left, int width, ar::Summary summary) {
+      ar::Control& c = pageHeader.Add(kind, name);
+      c.caption = caption;
+      c.left = left;
+      c.top = 300;
+      c.width = width;
+      c.height = 227;
+      c.font = ar::Font{"Tahoma", 8.5, false};
+      c.alignment = ar::HAlign::Center;
+      c.verticalAlignment = ar::VAlign::Middle;
+      c.summary = summary;
+      c.pageNumbering = true;
+    };
+    add(ar::Kind::Label, "lblPage", "Page", 4535, 454, ar::Summary::None);
+    add(ar::Kind::Field, "txtNo", "#", 4989, 283, ar::Summary::PageNumber);
+    add(ar::Kind::Label, "lblOf", "of", 5272, 227, ar::Summary::None);
+    add(ar::Kind::Field, "txtCount", "##", 5499, 284, ar::Summary::PageCount);
+  }
+};
+
+const ar::TextItem* NumberingOf(const ar::Page& page) {
+  for (const auto& t : page.texts)
+    if (t.pageCount && t.text.startsWith("Page")) return &t;
+  return nullptr;
+}
+}  // namespace
+
+TEST(Engine, PageNumberingIsOneLineSizedToItsTextWithTheTotalOnlyOnceKnown) {
+  NumberedReport r;
+  r.rows = Numbered(1100 * 50);  // past page 1000
+  ASSERT_TRUE(!r.Step(200));
+  // While pages are still being made, no page claims a total.
+  const ar::TextItem* first = NumberingOf(r.Pages()[0]);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(ar::ItemText(*first, -1), "Page 1");
+  QImage producing = ar::PageImage(r, 0, 96);
+  r.RunToEnd();
+  const int count = r.PageCount();
+  ASSERT_GT(count, 1000);
+  EXPECT_FALSE(producing == ar::PageImage(r, 0, 96));  // the total appears once known
+  for (int i : {0, 8, 99, 999, count - 1}) {
+    SCOPED_TRACE(i);
+    const ar::TextItem* t = NumberingOf(r.Pages()[static_cast<size_t>(i)]);
+    ASSERT_TRUE(t);
+    const QString text = ar::ItemText(*t, count);
+    EXPECT_EQ(text, QString("Page %1 of %2").arg(i + 1).arg(count));
+    // Centred on the four boxes, as wide as its text: words cannot run into each other.
+    const double w = ar::MetricsFor(t->font).Advance(text);
+    EXPECT_NEAR(ar::ItemX(*t, count) + w / 2, r.leftMargin + (4535 + 5783) / 2.0, 0.5);
+    EXPECT_EQ(ar::ItemText(*t, -1), QString("Page %1").arg(i + 1));
+  }
+}
+
+TEST(Engine, PageHeaderTallerThanThePageIsRefusedBeforeAnyPage) {
+  const struct {
+    int header;
+    bool fits;
+  } cases[] = {{600, true}, {15000, true}, {15400, false}, {40000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    TestHost().Clear();
+    ListReport r;
+    r.rows = Numbered(30);
+    r.pageHeader.height = c.header;  // A4 portrait: 16838 less 1440 of margins, less a 300 row
+    ar::ReportPreview p(r, nullptr);
+    EXPECT_EQ(p.Prepare(), c.fits);
+    if (c.fits) {
+      EXPECT_TRUE(TestHost().messages.empty());
+      continue;
+    }
+    EXPECT_EQ(r.PageCount(), 0);
+    EXPECT_EQ(r.RowsPrinted(), 0);
+    EXPECT_EQ(r.ends, 1);
+    ASSERT_EQ(TestHost().messages.size(), 1u);
+    const MessageCall& m = TestHost().messages[0];
+    EXPECT_EQ(m.title, "Test Listing");
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(m.text.startsWith("This report cannot be laid out: its page heading and one row take ")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains("Choose fewer columns, or make them narrower."));
+  }
+}
+
+TEST(Engine, CancelledReportIsNotPrinted) {
+  ListReport r;
+  r.rows = Numbered(100000);
+  int dialogs = 0;
+  ar::SetPrintHook([&](QPrinter&) {
+    ++dialogs;
+    return false;
+  });
+  ar::ReportPreview p(r, nullptr);
+  ASSERT_TRUE(p.Prepare());
+  QTest::mouseClick(p.cmdCancel, Qt::LeftButton);
+  p.ToolAction("&Print...")->trigger();
+  ar::SetPrintHook(nullptr);
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  EXPECT_EQ(TestHost().messages[0].text,
+            "This report was cancelled before all its pages were made, so it is incomplete and cannot be printed.\r\n"
+            "Close the preview and run the report again to have all of it.");
+  EXPECT_LT(r.RowsPrinted(), 100000);  // nor was it finished behind the user's back
 }

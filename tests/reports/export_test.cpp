@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QPushButton>
+#include <QTest>
 #include <QTextDocument>
 
 #include "ReportFixture.h"
@@ -223,4 +225,26 @@ TEST(Export, LocationListingToPdfAndRtf) {
     EXPECT_TRUE(rtf.contains(s)) << s.toStdString() << "\n" << rtf.toStdString();
   }
   EXPECT_TRUE(QRegularExpression("Accessible By:\\s*Land\\b").match(text).hasMatch());
+}
+
+TEST(Export, CancelledReportIsRefusedBeforeTheFileDialog) {
+  ReportDir d(Entries(3000), Locations());
+  PreviewCapture cap([&](ar::ReportPreview& p) {
+    ASSERT_FALSE(p.report().Finished());
+    QTest::mouseClick(p.cmdCancel, Qt::LeftButton);
+    Click(p, "&PDF Export");
+    Click(p, "&RTF Export");
+  });
+  CreateReport(nullptr, {1, 5, 28}, d.fields, 0, false);
+  ASSERT_EQ(cap.calls, 1);
+  EXPECT_TRUE(TestHost().dialogs.empty());
+  ASSERT_EQ(TestHost().messages.size(), 2u);
+  for (const MessageCall& m : TestHost().messages) {
+    EXPECT_EQ(m.title, "Nembo Fish Log Entry Listing");
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(m.text,
+              "This report was cancelled before all its pages were made, so it is incomplete and cannot be exported.\r\n"
+              "Close the preview and run the report again to have all of it.");
+  }
+  EXPECT_TRUE(QDir(d.dir.path()).entryList({"*.rtf", "*.pdf"}, QDir::Files).isEmpty());
 }

@@ -192,7 +192,7 @@ TEST(LogReport, HeaderTextsToolsAndOrientation) {
     const ar::Page& page = r.Pages()[0];
     QStringList all;
     for (const auto& t : page.texts) all << ar::ItemText(t, r.PageCount());
-    for (const char* s : {"Nembo Fishing Log - Log Reporting", "Page", "of", "Start Date", "Location"})
+    for (const char* s : {"Nembo Fishing Log - Log Reporting", "Page 1 of 1", "Start Date", "Location"})
       EXPECT_TRUE(all.contains(s)) << s;
     EXPECT_TRUE(all.contains(printed));
     EXPECT_EQ(p.PageText(), "Page 1 of 1");
@@ -327,8 +327,7 @@ TEST(LogReport, ManyRowsPaginateKeepingRowsWholeWithPageNumbers) {
       QStringList header;
       for (const auto& t : page.texts)
         if (t.box.top() == r.topMargin + 397) header << ar::ItemText(t, r.PageCount());
-      EXPECT_TRUE(header.contains(QString::number(i + 1)));
-      EXPECT_TRUE(header.contains(QString::number(r.PageCount())));
+      EXPECT_TRUE(header.contains(QString("Page %1 of %2").arg(i + 1).arg(r.PageCount()))) << header.join('|').toStdString();
     }
     EXPECT_EQ(rows, 100);
     p.ShowPage(r.PageCount() - 1);
@@ -383,4 +382,40 @@ TEST(LogReport, PrintsMoreRowsThanASixteenBitCount) {
   EXPECT_FALSE(r.Failed());
   EXPECT_EQ(r.RowsPrinted(), 33000);
   EXPECT_EQ(r.Pages().back().texts.back().text, "last");
+}
+
+TEST(LogReport, HeadingsTallerThanThePageAreRefusedWithAMessage) {
+  QByteArray entries;
+  for (int i = 1; i <= 30; ++i) entries += EntryXml(i, {{entry::kStartDate, "2020-01-01"}, {entry::kLocNo, "1"}});
+  ReportDir d(entries, Locations());
+  QList<int> all;
+  for (int k = 1; k <= 36; ++k) {
+    d.SetFieldText(k, field::kFieldWidth, "240");  // one column to a line: 36 lines of headings
+    all << k;
+  }
+  const int orientation = ar::PrinterOrientation();
+  PreviewCapture cap([](ar::ReportPreview&) {});
+  CreateReport(nullptr, all, d.fields, 0, false);
+  EXPECT_EQ(cap.calls, 0);  // no preview of pages without entries
+  ASSERT_EQ(TestHost().messages.size(), 1u);
+  const MessageCall& m = TestHost().messages[0];
+  EXPECT_EQ(m.title, "Nembo Fish Log Entry Listing");
+  EXPECT_EQ(m.text,
+            "This report cannot be laid out: its page heading and one row take 518 mm, but a page has room for only "
+            "185 mm, so no entries would be printed.\r\nChoose fewer columns, or make them narrower.");
+  EXPECT_EQ(TestHost().CountTitled("Nembo Error"), 0);
+  EXPECT_EQ(ar::PrinterOrientation(), orientation);  // report end still ran
+
+  // The same columns at a width that shares lines fit, and print every entry.
+  TestHost().Clear();
+  for (int k = 1; k <= 36; ++k) d.SetFieldText(k, field::kFieldWidth, "60");
+  int rows = 0;
+  PreviewCapture fits([&](ar::ReportPreview& p) {
+    p.RunToEnd();
+    rows = p.report().RowsPrinted();
+  });
+  CreateReport(nullptr, all, d.fields, 0, false);
+  EXPECT_EQ(fits.calls, 1);
+  EXPECT_EQ(rows, 30);
+  EXPECT_TRUE(TestHost().messages.empty());
 }

@@ -24,7 +24,10 @@ QPageLayout::Orientation PageOrientationOf(const Report& r) {
 }  // namespace
 
 QString ItemText(const TextItem& t, int pageCount) {
-  return t.pageCount ? QString::number(pageCount) : t.text;
+  if (!t.pageCount) return t.text;
+  if (pageCount < 0) return t.text.left(t.countCut);
+  QString text = t.text;
+  return text.replace(kCountMarker, QString::number(pageCount));
 }
 
 double ItemX(const TextItem& t, int pageCount) {
@@ -41,7 +44,8 @@ double ItemX(const TextItem& t, int pageCount) {
 void RenderPage(QPainter& painter, const Report& report, int index, double dpi) {
   if (index < 0 || index >= report.PageCount()) return;
   const Page& page = report.Pages()[static_cast<size_t>(index)];
-  const int count = report.PageCount();
+  // A page never claims a total that is not the whole report's.
+  const int count = report.Complete() ? report.PageCount() : -1;
   painter.save();
   const double scale = dpi / kTwipsPerInch;
   painter.scale(scale, scale);

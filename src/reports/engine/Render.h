@@ -7,7 +7,8 @@
 
 namespace ar {
 
-// The text a page item shows and where its line starts, given the page count.
+// The text a page item shows and where its line starts, given the page count (-1: not
+// known, so the count and the word before it are left out).
 QString ItemText(const TextItem& t, int pageCount);
 double ItemX(const TextItem& t, int pageCount);
 

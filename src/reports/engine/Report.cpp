@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "common/Host.h"
 #include "common/mErrors.h"
 
 namespace ar {
@@ -109,6 +110,7 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
     t.ascent = m.ascent;
     t.lineHeight = m.lineSpacing;
     t.pageCount = c.summary == Summary::PageCount;
+    t.countCut = 0;
     t.width = m.Advance(t.text);
     double x = c.left;
     if (c.alignment == HAlign::Center)
@@ -250,6 +252,27 @@ void Report::Start() {
   }
   // The pages take the orientation report start has chosen.
   pageOrientation_ = PrinterOrientation();
+  bool fits = true;
+  if (!Event("PageHeader_Format", [&] { fits = HeaderFits(); }) || !fits) {
+    failed_ = true;
+    End();
+  }
+}
+
+bool Report::HeaderFits() {
+  std::vector<TextItem> texts;
+  Format(pageHeader, 1, texts);
+  const double room = PaperSize().height() - topMargin - bottomMargin - pageFooter.height;
+  const double needed = pageHeader.currentHeight + detail.height;
+  if (needed <= room) return true;
+  constexpr double kTwipsPerMm = kTwipsPerInch / 25.4;
+  Host().MessageBox(
+      QStringLiteral("This report cannot be laid out: its page heading and one row take %1 mm, but a page has room "
+                     "for only %2 mm, so no entries would be printed.\r\nChoose fewer columns, or make them narrower.")
+          .arg(std::lround(needed / kTwipsPerMm))
+          .arg(std::lround(room / kTwipsPerMm)),
+      documentName, MsgIcon::Exclamation, MsgButtons::OK, MsgResult::OK);
+  return false;
 }
 
 void Report::End() {
@@ -262,7 +285,9 @@ void Report::End() {
 }
 
 void Report::Cancel() {
-  if (started_) End();
+  if (!started_ || finished_) return;
+  cancelled_ = true;
+  End();
 }
 
 void Report::RunToEnd() {
@@ -346,8 +371,14 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
   };
   std::vector<Placed> placed;
   placed.reserve(s.controls().size());
+  std::vector<Control*> numbering;
   for (const auto& c : s.controls())
-    if (c->visible && (c->kind == Kind::Label || c->kind == Kind::Field)) placed.push_back(Placed{c.get()});
+    if (c->visible && (c->kind == Kind::Label || c->kind == Kind::Field)) {
+      if (c->pageNumbering)
+        numbering.push_back(c.get());
+      else
+        placed.push_back(Placed{c.get()});
+    }
   const std::vector<Placed> design = placed;
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.c->top < b.c->top; });
   const size_t base = texts.size();
@@ -357,7 +388,7 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
     if (c.width < 0 || c.height < 0 || c.font.size <= 0)
       throw RunError(ErrNo::InvalidArgument, QStringLiteral("control %1").arg(c.name));
     if (c.summary == Summary::PageNumber) c.caption = QString::number(pageNumber);
-    if (c.summary == Summary::PageCount) c.caption = QStringLiteral("#");
+    if (c.summary == Summary::PageCount) c.caption = QString(kCountMarker);
     double push = 0;
     for (size_t j = 0; j < i; ++j) {
       const Control& a = *placed[j].c;
@@ -371,6 +402,7 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
     growth = std::max(growth, placed[i].shift);
   }
   s.currentHeight = s.height + static_cast<int>(std::ceil(growth));
+  if (!numbering.empty()) LayoutPageNumbering(numbering, pageNumber, texts);
   // The texts keep the template's order, as printers and exports have always had them.
   bool reordered = false;
   for (size_t i = 0; i < placed.size() && !reordered; ++i) reordered = placed[i].c != design[i].c;
@@ -383,6 +415,59 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
                                 texts.begin() + static_cast<std::ptrdiff_t>(p.last), std::back_inserter(ordered));
   texts.resize(base);
   std::move(ordered.begin(), ordered.end(), std::back_inserter(texts));
+}
+
+void Report::LayoutPageNumbering(const std::vector<Control*>& parts, int pageNumber, std::vector<TextItem>& texts) {
+  std::vector<Control*> run = parts;
+  std::stable_sort(run.begin(), run.end(), [](const Control* a, const Control* b) { return a->left < b->left; });
+  QRectF box;
+  struct Piece {
+    QString text;
+    Summary summary;
+  };
+  std::vector<Piece> pieces;
+  for (const Control* c : run) {
+    const QRectF r(c->left, c->top, c->width, c->height);
+    box = box.isNull() ? r : box.united(r);
+    QString piece = c->summary == Summary::PageNumber  ? QString::number(pageNumber)
+                    : c->summary == Summary::PageCount ? QString(kCountMarker)
+                                                       : c->caption.simplified();
+    if (!piece.isEmpty()) pieces.push_back(Piece{piece, c->summary});
+  }
+  // Without the count, the word just before it ("of") goes too.
+  size_t cutPiece = pieces.size();
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].summary == Summary::PageCount) {
+      cutPiece = (i > 0 && pieces[i - 1].summary == Summary::None) ? i - 1 : i;
+      break;
+    }
+  QString text;
+  int cut = -1;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i == cutPiece) cut = static_cast<int>(text.size());
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += pieces[i].text;
+  }
+  if (text.isEmpty()) return;
+  const Font font = run.front()->font;
+  const Metrics& m = MetricsFor(font);
+  TextItem t;
+  t.text = text;
+  t.font = font;
+  t.alignment = HAlign::Center;
+  t.box = box;
+  t.ascent = m.ascent;
+  t.lineHeight = m.lineSpacing;
+  t.pageCount = cut >= 0;
+  t.countCut = std::max(0, cut);
+  t.width = m.Advance(text);
+  double y0 = box.top();
+  if (run.front()->verticalAlignment == VAlign::Middle)
+    y0 += (box.height() - m.lineSpacing) / 2;
+  else if (run.front()->verticalAlignment == VAlign::Bottom)
+    y0 += box.height() - m.lineSpacing;
+  t.origin = QPointF(box.left() + (box.width() - t.width) / 2, y0 + m.ascent);
+  texts.push_back(std::move(t));
 }
 
 void Report::Emit(Section& s, double y, std::vector<TextItem>& texts) {

@@ -46,6 +46,11 @@ struct Control {
   bool wordWrap = true;   // false: one line per paragraph, never cut at the box's edge
   bool shrinkToFit = false;  // a line wider than the box is drawn smaller (down to half size)
   bool visible = true;
+  // A column heading: word processors repeat it above the rows on every page.
+  bool heading = false;
+  // Part of the page numbering ("Page", the number, "of", the count): the parts are set as
+  // one line sized to its text, centred where they stand, with the count only once known.
+  bool pageNumbering = false;
   QImage picture;
 };
 
@@ -90,8 +95,12 @@ struct TextItem {
   double width = 0;     // advance of the text
   double ascent = 0;
   double lineHeight = 0;
-  bool pageCount = false;  // the text is the page count, known only at the end
+  // The text holds kCountMarker where the page count goes, known only at the end; until
+  // then the text is cut short at countCut.
+  bool pageCount = false;
+  int countCut = 0;
 };
+inline constexpr QChar kCountMarker{0xFFFC};
 struct LineItem {
   QPointF a, b;
 };
@@ -162,6 +171,10 @@ class Report {
   bool Started() const { return started_; }
   bool Finished() const { return finished_; }
   bool Failed() const { return failed_; }
+  // Ended before its data did, at the user's word.
+  bool Cancelled() const { return cancelled_; }
+  // Every row is on the pages: the page count is the whole report's.
+  bool Complete() const { return finished_ && !cancelled_ && !failed_; }
   int RowsPrinted() const { return rows_; }
   // Rows the report expects to print, for progress; -1 when unknown.
   virtual int ExpectedRows() const { return -1; }
@@ -203,7 +216,11 @@ class Report {
   std::vector<ReportField> fields_;
   std::vector<Tool> tools_;
   std::vector<Page> pages_;
-  bool started_ = false, finished_ = false, failed_ = false, pageOpen_ = false;
+  // A page header that leaves no room for a row is refused before any page is made.
+  bool HeaderFits();
+  void LayoutPageNumbering(const std::vector<Control*>& parts, int pageNumber, std::vector<TextItem>& texts);
+
+  bool started_ = false, finished_ = false, failed_ = false, cancelled_ = false, pageOpen_ = false;
   int rows_ = 0, rowsOnPage_ = 0, nextToolId_ = 100;
   int pageOrientation_ = kPortrait;
   double y_ = 0;

@@ -175,10 +175,17 @@ void ReportPreview::RunToEnd() {
 
 QString ReportPreview::PageText() const {
   const int count = std::max(1, report_.PageCount());
-  return QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(count);
+  if (report_.Complete()) return QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(count);
+  if (!report_.Finished()) return QStringLiteral("Page %1 of %2 so far").arg(page_ + 1).arg(count);
+  return QStringLiteral("Page %1 of %2 made - %3, the report is incomplete")
+      .arg(page_ + 1)
+      .arg(count)
+      .arg(report_.Cancelled() ? QStringLiteral("cancelled") : QStringLiteral("stopped by an error"));
 }
 
 void ReportPreview::UpdateStatus() {
+  if (report_.Finished() && !report_.Complete())
+    setWindowTitle(report_.documentName + QStringLiteral(" (incomplete)"));
   lblPage->setText(PageText() + QStringLiteral("    ") + QString::number(qRound(zoom_ * 100)) + QLatin1Char('%'));
   if (report_.Finished()) {
     prgPages->hide();
@@ -251,7 +258,9 @@ void ReportPreview::ToolClicked(const Tool& tool) {
 }
 
 void ReportPreview::Print() {
+  if (RefuseIncomplete(report_, QStringLiteral("printed"))) return;
   RunToEnd();
+  if (RefuseIncomplete(report_, QStringLiteral("printed"))) return;
   if (report_.PageCount() == 0) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(report_.documentName);
@@ -298,6 +307,16 @@ void ReportPreview::reject() {
   timer_->stop();
   report_.Cancel();
   QDialog::reject();
+}
+
+bool RefuseIncomplete(const Report& report, const QString& doing) {
+  if (!report.Finished() || report.Complete()) return false;
+  Host().MessageBox(QStringLiteral("This report %1 before all its pages were made, so it is incomplete and cannot be "
+                                   "%2.\r\nClose the preview and run the report again to have all of it.")
+                        .arg(report.Cancelled() ? QStringLiteral("was cancelled") : QStringLiteral("stopped with an error"),
+                             doing),
+                    report.documentName, MsgIcon::Exclamation, MsgButtons::OK, MsgResult::OK);
+  return true;
 }
 
 void ShowReport(Report& report, QWidget* owner) {

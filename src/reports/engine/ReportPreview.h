@@ -67,6 +67,10 @@ class ReportPreview : public QDialog {
   double zoom_ = 1.0;
 };
 
+// A cancelled or failed report is not printed or exported as if it were whole: this tells
+// the user so and returns true. doing: "printed", "exported".
+bool RefuseIncomplete(const Report& report, const QString& doing);
+
 // Shows a report's preview modally over owner, or hands the prepared preview to the test
 // hook instead of running it. The report has ended when this returns.
 void ShowReport(Report& report, QWidget* owner);

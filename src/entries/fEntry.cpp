@@ -19,12 +19,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "EntryChecks.h"
 #include "store/EntryLayout.h"
-#include "LeaveGuard.h"
+#include "forms/LeaveGuard.h"
 #include "astro/mDay.h"
 #include "common/Host.h"
 #include "common/mErrors.h"
@@ -39,6 +40,8 @@ constexpr const char* kModule = "fEntry";
 const QColor kBadBackground(255, 224, 192);
 constexpr const char* kCalcTip = "The data in this frame is calculated for you";
 constexpr int kTwipsPerPixel = 15;
+constexpr const char* kDateHint = "Date in yyyy-mm-dd format";
+constexpr const char* kTimeHint = "Time in hh:mm format";
 
 QString DateText(const QDate& d) {
   return QStringLiteral("%1-%2-%3")
@@ -93,13 +96,12 @@ void cClickLabel::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
-fEntry::fEntry(QWidget* parent) : QDialog(parent) {
+fEntry::fEntry(QWidget* parent) : EditorDialog(parent) {
   setObjectName(QStringLiteral("fEntry"));
   setWindowTitle(QStringLiteral("Nembo Log Entry"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setModal(true);
-  guard_ = new LeaveGuard(this);
 
   sstEntry = new QTabWidget(this);
   sstEntry->setObjectName(QStringLiteral("sstEntry"));
@@ -190,8 +192,8 @@ void fEntry::BuildGeneralTab(QWidget* page) {
   txtEnd = MakeBox("txtEnd", frWhen, 10, 92);
   txtTStart = MakeBox("txtTStart", frWhen, 5, 52);
   txtTEnd = MakeBox("txtTEnd", frWhen, 5, 52);
-  for (QLineEdit* e : {txtStart, txtEnd}) e->setToolTip(QStringLiteral("Date in yyyy-mm-dd format"));
-  for (QLineEdit* e : {txtTStart, txtTEnd}) e->setToolTip(QStringLiteral("Time in hh:mm format"));
+  for (QLineEdit* e : {txtStart, txtEnd}) e->setToolTip(QString::fromLatin1(kDateHint));
+  for (QLineEdit* e : {txtTStart, txtTEnd}) e->setToolTip(QString::fromLatin1(kTimeHint));
   auto step = [&](cClickLabel*& l, const char* name, const char* text, const char* tip) {
     l = new cClickLabel(QString::fromLatin1(text), frWhen);
     l->setObjectName(QString::fromLatin1(name));
@@ -519,8 +521,10 @@ void fEntry::WireBindings() {
              {txtMajor2, entry::kMajor2, "txtMajor2_Validate"},
              {txtMinor1, entry::kMinor1, "txtMinor1_Validate"},
              {txtMinor2, entry::kMinor2, "txtMinor2_Validate"}};
-  for (size_t i = 0; i < plains_.size(); ++i)
-    guard_->Guard(plains_[i].box, [this, i] { return PlainBox_Validate(plains_[i]); });
+  for (size_t i = 0; i < plains_.size(); ++i) {
+    guard()->Guard(plains_[i].box, [this, i] { return PlainBox_Validate(plains_[i]); });
+    WatchTyping(plains_[i].box, [this, i] { return Live() && plains_[i].box->text() != rec_.Field(plains_[i].field); });
+  }
 
   times_ = {{txtTStart, entry::kStartTime, "txtTStart_Validate"},
             {txtTEnd, entry::kEndTime, "txtTEnd_Validate"},
@@ -532,14 +536,18 @@ void fEntry::WireBindings() {
             {txtMoonSet, entry::kMoonSet, "txtMoonSet_Validate"}};
   for (const PlainBinding& t : times_) {
     QLineEdit* box = t.box;
-    guard_->Guard(box, [this, box] { return TimeBox_Validate(box); });
+    guard()->Guard(box, [this, box] { return TimeBox_Validate(box); });
     box->installEventFilter(this);
+    const int field = t.field;
+    WatchTyping(box, [this, box, field] { return Live() && box->text() != rec_.Field(field); });
   }
   for (QLineEdit* box : {txtStart, txtEnd}) {
-    guard_->Guard(box, [this, box] { return DateBox_Validate(box); });
+    guard()->Guard(box, [this, box] { return DateBox_Validate(box); });
     box->installEventFilter(this);
+    const int field = box == txtStart ? entry::kStartDate : entry::kEndDate;
+    WatchTyping(box, [this, box, field] { return Live() && box->text() != rec_.Field(field); });
   }
-  guard_->Guard(cboLocation, [this] { return cboLocation_Validate(); });
+  guard()->Guard(cboLocation, [this] { return cboLocation_Validate(); });
   cboLocation->installEventFilter(this);
 
   multis_ = {{txtTarget, entry::kTargetSpecies, 200, "txtTarget_Validate"},
@@ -548,14 +556,14 @@ void fEntry::WireBindings() {
              {txtCaught, entry::kFishCaught, 500, "txtCaught_Validate"},
              {txtObbos, entry::kObbos, 500, "txtObbos_Validate"}};
   for (size_t i = 0; i < multis_.size(); ++i) {
-    guard_->Guard(multis_[i].box, [this, i] { return MultiBox_Validate(multis_[i]); });
+    guard()->Guard(multis_[i].box, [this, i] { return MultiBox_Validate(multis_[i]); });
     connect(multis_[i].box, &QPlainTextEdit::textChanged, this, [this, i] {
       FitMultiLine(multis_[i]);
       SetChanged(true);
     });
   }
 
-  guard_->Guard(lstList, [this] { return lstList_LostFocus(); });
+  guard()->Guard(lstList, [this] { return lstList_LostFocus(); });
   for (const PickBinding& p : picks_) {
     const PickBinding* pb = &p;
     connect(p.dropDown, &cClickLabel::clicked, this, [this, pb] { OpenPickList(*pb); });
@@ -737,7 +745,6 @@ void fEntry::SetChanged(bool on) {
   SyncSave();
 }
 
-void fEntry::SyncSave() { cmdOK->setEnabled(changed_); }
 
 const fEntry::OptionBinding* fEntry::BindingOf(QButtonGroup* g) const {
   for (const OptionBinding& b : options_)
@@ -822,13 +829,17 @@ bool fEntry::MultiBox_Validate(const MultiBinding& b) {
 
 // Marks a box that fails its check (with a beep) or shows the normalised text of one
 // that passes.
-bool fEntry::CheckAndNormalise(QLineEdit* box, bool (*check)(QString&)) {
+bool fEntry::CheckAndNormalise(QLineEdit* box, bool (*check)(QString&), const char* expected) {
   QString t = box->text();
   if (!check(t)) {
     MarkBad(box);
     Host().Beep();
+    // The colour alone does not say what the box wants.
+    if (isVisible())
+      QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), QString::fromLatin1(expected), box);
     return false;
   }
+  if (IsBad(box)) QToolTip::hideText();
   MarkGood(box);
   if (t != box->text()) box->setText(t);
   return true;
@@ -840,7 +851,7 @@ bool fEntry::DateBox_Validate(QLineEdit* box) {
   bool accept = false;
   Trap(kModule, routine.constData(), [&] {
     if (!Live()) return;
-    accept = CheckAndNormalise(box, CheckDateFormat);
+    accept = CheckAndNormalise(box, CheckDateFormat, kDateHint);
     if (!accept) return;
     const auto start = ReadDate(txtStart->text());
     const auto end = ReadDate(txtEnd->text());
@@ -872,7 +883,7 @@ bool fEntry::TimeBox_Validate(QLineEdit* box) {
   bool accept = false;
   Trap(kModule, routine.constData(), [&] {
     if (!Live()) return;
-    accept = CheckAndNormalise(box, CheckTimeFormat);
+    accept = CheckAndNormalise(box, CheckTimeFormat, kTimeHint);
     if (!accept) return;
     for (const PlainBinding& b : times_)
       if (b.box == box && box->text() != rec_.Field(b.field)) {
@@ -911,7 +922,7 @@ bool fEntry::cboLocation_Validate() {
 
 void fEntry::StepDate(QLineEdit* box, int days, const char* routine) {
   // A failing box elsewhere holds everything; the stepped box itself is read by the step.
-  if (guard_->BoxOf(QApplication::focusWidget()) != box && !guard_->commit()) return;
+  if (guard()->BoxOf(QApplication::focusWidget()) != box && !guard()->commit()) return;
   Trap(kModule, routine, [&] {
     if (!Live()) return;
     const auto d = ReadDate(box->text());
@@ -1011,46 +1022,13 @@ void fEntry::SaveData() {
 }
 
 void fEntry::cmdOK_Click() {
-  if (!guard_->commit()) return;
+  if (!guard()->commit()) return;
   Trap(kModule, "cmdOK_Click", [&] {
     if (changed_) SaveData();
   });
 }
 
-void fEntry::cmdCancel_Click() {
-  if (!guard_->commit()) return;
-  bool refused = false;
-  Trap(kModule, "cmdCancel_Click", [&] {
-    if (changed_) {
-      const MsgResult a = Host().MessageBox(
-          QStringLiteral("You have changed data in this screen.\r\nDo you want to save the changes?"),
-          QStringLiteral("Save Changes"), MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
-      if (a == MsgResult::Yes) {
-        SaveData();
-        refused = changed_;
-      }
-    }
-  });
-  // A save the store refused keeps the window, and the user's changes, open.
-  if (refused) return;
-  rec_.Reset();
-  done(QDialog::Accepted);
-}
-
-void fEntry::closeEvent(QCloseEvent* e) {
-  // The title-bar close discards unsaved changes without asking.
-  rec_.Reset();
-  QDialog::closeEvent(e);
-}
-
-void fEntry::keyPressEvent(QKeyEvent* e) {
-  // Neither button is a cancel button: Escape closes nothing.
-  if (e->key() == Qt::Key_Escape) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
+void fEntry::cmdCancel_Click() { CloseWithSave(kModule, "cmdCancel_Click"); }
 
 void fEntry::sstEntry_Click(int tab) {
   Trap(kModule, "sstEntry_Click", [&] {
@@ -1081,7 +1059,7 @@ bool fEntry::eventFilter(QObject* watched, QEvent* event) {
     const bool tabKey = (k->modifiers() & Qt::ControlModifier) &&
                         (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_PageUp ||
                          k->key() == Qt::Key_PageDown);
-    return tabKey && !guard_->commit();
+    return tabKey && !guard()->commit();
   }
   // Date and time boxes let through only their characters and Backspace.
   const QString text = k->text();
@@ -1098,7 +1076,7 @@ bool fEntry::eventFilter(QObject* watched, QEvent* event) {
 
 void fEntry::OpenPickList(const PickBinding& b) {
   // An open list keeps the focus: its selection is dropped, not appended.
-  if (QApplication::focusWidget() != lstList && !guard_->commit()) return;
+  if (QApplication::focusWidget() != lstList && !guard()->commit()) return;
   Trap(kModule, b.ddRoutine, [&] {
     pickTarget_ = QString::fromLatin1(b.target);
     lstList->clear();
@@ -1171,7 +1149,7 @@ bool fEntry::lstList_LostFocus() {
 }
 
 void fEntry::EditPickFile(const PickBinding& b) {
-  if (QApplication::focusWidget() != lstList && !guard_->commit()) return;
+  if (QApplication::focusWidget() != lstList && !guard()->commit()) return;
   Trap(kModule, b.editRoutine, [&] {
     const QString file = GetDataPath() + QLatin1Char('/') + QString::fromLatin1(b.file);
     if (!Host().OpenInTextEditor(file))

@@ -7,6 +7,7 @@
 #include <vector>
 #include <cstdint>
 
+#include "forms/EditorDialog.h"
 #include "store/Record.h"
 
 class QButtonGroup;
@@ -19,7 +20,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class LeaveGuard;
 class cPicturePanel;
 
 // A label used as a click target; it never takes the focus.
@@ -34,7 +34,7 @@ class cClickLabel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-class fEntry : public QDialog {
+class fEntry : public EditorDialog {
   Q_OBJECT
  public:
   explicit fEntry(QWidget* parent = nullptr);
@@ -87,8 +87,10 @@ class fEntry : public QDialog {
   void PhaseChange();
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool HasChanges() const override { return changed_; }
+  void SaveChanges() override { SaveData(); }
+  QPushButton* SaveButton() const override { return cmdOK; }
+  void DropRecord() override { rec_.Reset(); }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -133,7 +135,6 @@ class fEntry : public QDialog {
   void LoadTheForm();
   void SaveData();
   void SetChanged(bool on);
-  void SyncSave();
   void ClearOptions(QButtonGroup* g);
   // Selects option index (or none for -1) and runs the group's commit rule.
   void SelectOption(QButtonGroup* g, int index);
@@ -141,7 +142,7 @@ class fEntry : public QDialog {
   const OptionBinding* BindingOf(QButtonGroup* g) const;
   bool PlainBox_Validate(const PlainBinding& b);
   bool MultiBox_Validate(const MultiBinding& b);
-  bool CheckAndNormalise(QLineEdit* box, bool (*check)(QString&));
+  bool CheckAndNormalise(QLineEdit* box, bool (*check)(QString&), const char* expected);
   bool DateBox_Validate(QLineEdit* box);
   bool TimeBox_Validate(QLineEdit* box);
   bool cboLocation_Validate();
@@ -157,7 +158,6 @@ class fEntry : public QDialog {
   bool Live() const { return !rec_.IsNull(); }
   void SetBoxText(QLineEdit* box, const QString& text);
 
-  LeaveGuard* guard_ = nullptr;
   cRecord rec_;
   int16_t number_ = 0;
   bool changed_ = false;

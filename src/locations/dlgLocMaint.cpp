@@ -43,7 +43,7 @@ QLineEdit* LineBox(const char* name, QWidget* parent) {
 }
 }  // namespace
 
-dlgLocMaint::dlgLocMaint(QWidget* parent) : QDialog(parent) {
+dlgLocMaint::dlgLocMaint(QWidget* parent) : EditorDialog(parent) {
   setObjectName(QStringLiteral("dlgLocMaint"));
   setWindowTitle(QStringLiteral("Location Maintenance"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -153,8 +153,20 @@ dlgLocMaint::dlgLocMaint(QWidget* parent) : QDialog(parent) {
   setTabOrder(chkDST, cmdOK);
   setTabOrder(cmdOK, cmdCancel);
 
-  for (QWidget* w : std::initializer_list<QWidget*>{txtLocName, txtDescription, txtDirections, txtLatt, txtLong, txtGMT})
-    w->installEventFilter(this);
+  for (QLineEdit* w : {txtLatt, txtLong, txtGMT}) w->installEventFilter(this);
+  // Each box commits when it is left, through the same guard as the entry editor's boxes.
+  auto leave = [this](QWidget* box, std::function<void()> commit) {
+    guard()->Guard(box, [this, commit] {
+      if (!record_.IsNull()) commit();
+      return true;  // these boxes take any text
+    });
+  };
+  leave(txtLocName, [this] { ValidateName(); });
+  leave(txtDescription, [this] { ValidateText(txtDescription, loc::kLocDescription, "txtDescription_Validate"); });
+  leave(txtDirections, [this] { ValidateText(txtDirections, loc::kLocDirections, "txtDirections_Validate"); });
+  leave(txtLatt, [this] { ValidatePlain(txtLatt, loc::kLocLatt, "txtLatt_Validate"); });
+  leave(txtLong, [this] { ValidatePlain(txtLong, loc::kLocLong, "txtLong_Validate"); });
+  leave(txtGMT, [this] { ValidatePlain(txtGMT, loc::kLocGMT, "txtGMT_Validate"); });
 
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -162,32 +174,29 @@ dlgLocMaint::dlgLocMaint(QWidget* parent) : QDialog(parent) {
   connect(accessGroup_, &QButtonGroup::idClicked, this, [this](int id) { optAccess_Click(id); });
   connect(chkDST, &QCheckBox::clicked, this, [this] { chkDST_Click(); });
 
-  // The text is committed when the box is left, but Save lights up at the first keystroke:
-  // a disabled Save takes no click, so it could never be the way out of the box.
-  for (QLineEdit* b : {txtLocName, txtLatt, txtLong, txtGMT})
-    connect(b, &QLineEdit::textEdited, this, [this] { SetChanged(true); });
-  for (QPlainTextEdit* b : {txtDescription, txtDirections})
-    connect(b, &QPlainTextEdit::textChanged, this, [this] {
-      if (!loading_) SetChanged(true);
+  // The change flag follows what is committed; Save also lights while the box being typed
+  // in differs from its stored value.
+  WatchTyping(txtLocName,
+              [this] { return !record_.IsNull() && txtLocName->text() != StoredToBox(record_.Field(loc::kLocName)); });
+  const std::pair<QLineEdit*, int> plain[] = {{txtLatt, loc::kLocLatt}, {txtLong, loc::kLocLong}, {txtGMT, loc::kLocGMT}};
+  for (const auto& [box, field] : plain)
+    WatchTyping(box, [this, box, field] { return !record_.IsNull() && box->text() != record_.Field(field); });
+  const std::pair<QPlainTextEdit*, int> multi[] = {{txtDescription, loc::kLocDescription},
+                                                   {txtDirections, loc::kLocDirections}};
+  for (const auto& [box, field] : multi)
+    WatchTyping(box, [this, box, field] {
+      return !record_.IsNull() && BoxToStored(box->toPlainText()) != record_.Field(field);
     });
 }
 
 void dlgLocMaint::SetChanged(bool on) {
   changed_ = on;
-  cmdOK->setEnabled(changed_);
+  SyncSave();
 }
 
 bool dlgLocMaint::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && (watched == txtLatt || watched == txtLong || watched == txtGMT))
     return KeyFilter(watched, event);
-  if (event->type() == QEvent::FocusOut && !record_.IsNull()) {
-    if (watched == txtLocName) ValidateName();
-    else if (watched == txtDescription) ValidateText(txtDescription, loc::kLocDescription, "txtDescription_Validate");
-    else if (watched == txtDirections) ValidateText(txtDirections, loc::kLocDirections, "txtDirections_Validate");
-    else if (watched == txtLatt) ValidatePlain(txtLatt, loc::kLocLatt, "txtLatt_Validate");
-    else if (watched == txtLong) ValidatePlain(txtLong, loc::kLocLong, "txtLong_Validate");
-    else if (watched == txtGMT) ValidatePlain(txtGMT, loc::kLocGMT, "txtGMT_Validate");
-  }
   return QDialog::eventFilter(watched, event);
 }
 
@@ -217,7 +226,7 @@ void dlgLocMaint::ValidateName() {
       record_.SetField(loc::kLocName, BoxToStored(box));
       changed_ = true;
     }
-    cmdOK->setEnabled(changed_);
+    SyncSave();
   });
 }
 
@@ -228,7 +237,7 @@ void dlgLocMaint::ValidateText(QPlainTextEdit* box, int field, const char* routi
       record_.SetField(field, encoded);
       changed_ = true;
     }
-    cmdOK->setEnabled(changed_);
+    SyncSave();
   });
 }
 
@@ -238,7 +247,7 @@ void dlgLocMaint::ValidatePlain(QLineEdit* box, int field, const char* routine) 
       record_.SetField(field, box->text());
       changed_ = true;
     }
-    cmdOK->setEnabled(changed_);
+    SyncSave();
   });
 }
 
@@ -248,7 +257,7 @@ void dlgLocMaint::optAccess_Click(int index) {
       record_.SetField(loc::kLocAccess, QString::number(index));
       changed_ = true;
     }
-    cmdOK->setEnabled(changed_);
+    SyncSave();
   });
 }
 
@@ -256,7 +265,7 @@ void dlgLocMaint::chkDST_Click() {
   Trap(kModule, "chkDST_Click", [&] {
     record_.SetField(loc::kLocDST, chkDST->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     changed_ = true;
-    cmdOK->setEnabled(changed_);
+    SyncSave();
   });
 }
 
@@ -358,25 +367,11 @@ void dlgLocMaint::SaveData() {
 }
 
 void dlgLocMaint::cmdOK_Click() {
+  if (!guard()->commit()) return;
   Trap(kModule, "cmdOK_Click", [&] { SaveData(); });
 }
 
-void dlgLocMaint::cmdCancel_Click() {
-  Trap(kModule, "cmdCancel_Click", [&] {
-    if (changed_) {
-      const MsgResult a = Host().MessageBox(
-          QStringLiteral("You have changed data in this screen.\r\nDo you want to save the changes?"),
-          QStringLiteral("Save Changes"), MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
-      if (a == MsgResult::Yes) {
-        SaveData();
-        // A save the store refused keeps the dialog, and the user's changes, open.
-        if (changed_) return;
-      }
-    }
-    record_.Reset();
-    accept();
-  });
-}
+void dlgLocMaint::cmdCancel_Click() { CloseWithSave(kModule, "cmdCancel_Click"); }
 
 void dlgLocMaint::sstLocs_Click() {
   Trap(kModule, "sstLocs_Click", [&] {

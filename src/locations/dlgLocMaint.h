@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "forms/EditorDialog.h"
 #include "store/Record.h"
 
 class QButtonGroup;
@@ -17,7 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class cPicturePanel;
 
-class dlgLocMaint : public QDialog {
+class dlgLocMaint : public EditorDialog {
   Q_OBJECT
  public:
   explicit dlgLocMaint(QWidget* parent = nullptr);
@@ -49,6 +50,10 @@ class dlgLocMaint : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool HasChanges() const override { return changed_; }
+  void SaveChanges() override { SaveData(); }
+  QPushButton* SaveButton() const override { return cmdOK; }
+  void DropRecord() override { record_.Reset(); }
 
  private:
   void SetChanged(bool on);

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "entries/LeaveGuard.h"
+#include "forms/LeaveGuard.h"
 
 namespace {
 

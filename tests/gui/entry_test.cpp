@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <memory>
 #include <pugixml.hpp>
@@ -876,6 +877,71 @@ TEST_F(EntryTest, PictureTabLoadsRemovesAndStoresThePath) {
   EXPECT_TRUE(w->picPanel->HasPicture());
   Click(w->cmdOK);
   EXPECT_EQ(Disk()[0][kPicture], pic);
+}
+
+TEST_F(EntryTest, SaveLightsWhileTypingAndCommitsTheBoxFirst) {
+  SetUpStore(Entry(1, {{kStartDate, "2024-01-05"}, {kEndDate, "2024-01-05"}, {kLocNo, "1"}, {kHighTideHt, "1.2"},
+                       {kMoonPhase, "40"}, {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"},
+                       {kMinor2, "19:00"}}));
+  const struct {
+    const char* box;
+    int field;
+    const char* typed;
+  } cases[] = {{"txtTideHighHt", kHighTideHt, "5"}, {"txtTideLow", kLowTide, "0630"}, {"txtAirTemp", kAirTemp, "18"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    ASSERT_TRUE(Open(1));
+    auto* box = w->findChild<QLineEdit*>(c.box);
+    ASSERT_TRUE(box);
+    if (QString(c.box) == "txtAirTemp") ShowTab(1);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, c.typed);
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+    const QString expected = c.field == kLowTide ? "06:30" : box->text();
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_FALSE(w->Changed());
+    EXPECT_EQ(Disk().at(0)[c.field], expected);
+    w.reset();
+  }
+  // A letter typed and taken back leaves Save grey and Close asks nothing.
+  ASSERT_TRUE(Open(1));
+  QTest::mouseClick(w->txtTideHighHt, Qt::LeftButton);
+  QTest::keyClicks(w->txtTideHighHt, "x");
+  QTest::keyClick(w->txtTideHighHt, Qt::Key_Backspace);
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+  EXPECT_TRUE(TestHost().messages.empty());
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(EntryTest, FailedCheckShowsWhatTheBoxExpects) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  const struct {
+    QLineEdit* box;
+    const char* typed;
+    const char* hint;
+    const char* mended;
+  } cases[] = {{w->txtStart, "2004-02-30", "Date in yyyy-mm-dd format", "2004-02-28"},
+               {w->txtTStart, "630", "Time in hh:mm format", "0630"},
+               {w->txtTideHigh, "24:00", "Time in hh:mm format", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QTest::mouseClick(c.box, Qt::LeftButton);
+    c.box->clear();
+    QTest::keyClicks(c.box, c.typed);
+    QTest::mouseClick(w->txtTideHighHt, Qt::LeftButton);
+    EXPECT_TRUE(c.box->hasFocus());
+    EXPECT_EQ(QToolTip::text(), c.hint);
+    // Mended: the hint goes with the colour.
+    c.box->clear();
+    QTest::keyClicks(c.box, c.mended);
+    QTest::keyClick(c.box, Qt::Key_Tab);
+    EXPECT_FALSE(c.box->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  }
 }
 
 TEST_F(EntryTest, FailedSaveKeepsTheChangesForALaterSave) {

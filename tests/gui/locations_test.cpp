@@ -287,6 +287,56 @@ TEST_F(Locations, CloseAsksOnlyAboutUnsavedChanges) {
   EXPECT_FALSE(d->isVisible());
 }
 
+TEST_F(Locations, EscapeKeepsTheDialogAndItsEdits) {
+  Store({Loc("1", "First")});
+  auto d = Open(1);
+  QTest::mouseClick(d->txtLocName, Qt::LeftButton);
+  QTest::keyClicks(d->txtLocName, "X");
+  QTest::keyClick(d->txtLocName, Qt::Key_Escape);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(TestHost().messages.empty());
+  EXPECT_EQ(d->txtLocName->text(), "FirstX");
+  // Close still asks about the edit, and Yes stores it.
+  TestHost().answers.push_back(MsgResult::Yes);
+  QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+  EXPECT_EQ(TestHost().CountTitled("Save Changes"), 1);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(OnDisk().at(0)[loc::kLocName], "FirstX");
+}
+
+TEST_F(Locations, SaveFollowsWhetherTheTypedTextDiffersFromTheRecord) {
+  Store({Loc("1", "First")});
+  struct Case {
+    const char* box;
+    bool multiLine;
+  } cases[] = {{"txtLocName", false}, {"txtLatt", false}, {"txtGMT", false}, {"txtDescription", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    TestHost().Clear();
+    auto d = Open(1);
+    QWidget* box = d->findChild<QWidget*>(c.box);
+    ASSERT_TRUE(box);
+    QTest::mouseClick(c.multiLine ? static_cast<QPlainTextEdit*>(box)->viewport() : box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End, c.multiLine ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::keyClicks(box, "5");
+    EXPECT_TRUE(d->cmdOK->isEnabled()) << "Save lights while the box differs";
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_FALSE(d->cmdOK->isEnabled()) << "back to the stored text";
+    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(TestHost().messages.empty()) << "nothing changed: no question";
+    EXPECT_FALSE(d->isVisible());
+  }
+  // Typed, then Save clicked at once: the box is committed and stored.
+  auto d = Open(1);
+  QTest::mouseClick(d->txtLatt, Qt::LeftButton);
+  d->txtLatt->selectAll();
+  QTest::keyClicks(d->txtLatt, "-34.1");
+  QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+  EXPECT_EQ(OnDisk().at(0)[loc::kLocLatt], "-34.1");
+  EXPECT_FALSE(d->cmdOK->isEnabled());
+  EXPECT_FALSE(d->Changed());
+}
+
 TEST_F(Locations, FailedSaveKeepsChangesAndDialog) {
   Store({Loc("1", "First")});
   auto d = Open(1);

@@ -160,6 +160,55 @@ int32_t cSQL::Update(Doc d, const char* routine, pugi::xml_node record) {
   return status;
 }
 
+int32_t cSQL::InsertMany(Doc d, const char* routine, const RecordList& records) {
+  int32_t status = kFail;
+  Trap("cSQL", routine, [&] {
+    pugi::xml_node c = Container(d);
+    int32_t next = 1;
+    for (pugi::xml_node r = c.last_child(); r; r = r.previous_sibling())
+      if (r.type() == pugi::node_element) {
+        next = ToInt32(Field(r, 0)) + 1;
+        break;
+      }
+    // Numbers past 32,767 could not be asked for again.
+    if (next < 1 || qint64(next) + qint64(records.size()) - 1 > 32767) throw RunError(ErrNo::TooManyRecords);
+    for (pugi::xml_node r : records)
+      if (Field(r, 0) != QLatin1String("0")) throw RunError(ErrNo::InvalidArgument, Field(r, 0));
+    RecordList added;
+    added.reserve(records.size());
+    try {
+      for (pugi::xml_node r : records) {
+        SetField(r, 0, QString::number(next++));
+        const pugi::xml_node copy = c.append_copy(r);
+        if (!copy) throw RunError(ErrNo::OutOfMemory);
+        added.push_back(copy);
+      }
+      Save(d);
+    } catch (...) {
+      for (pugi::xml_node a : added) c.remove_child(a);
+      for (pugi::xml_node r : records) SetField(r, 0, QStringLiteral("0"));
+      throw;
+    }
+    status = kOk;
+  });
+  return status;
+}
+
+int32_t cSQL::EntryInsertMany(const RecordList& r) { return InsertMany(kEntries, "EntryInsertMany", r); }
+int32_t cSQL::LocationInsertMany(const RecordList& r) { return InsertMany(kLocations, "LocationInsertMany", r); }
+
+int32_t cSQL::LocationDeleteMany(const std::vector<int16_t>& numbers) {
+  int32_t status = kFail;
+  Trap("cSQL", "LocationDeleteMany", [&] {
+    pugi::xml_node c = Container(kLocations);
+    for (const int16_t n : numbers)
+      if (const pugi::xml_node r = Find(kLocations, QString::number(n))) c.remove_child(r);
+    Save(kLocations);
+    status = kOk;
+  });
+  return status;
+}
+
 int32_t cSQL::EntryList(RecordList& list) { return List(kEntries, "EntryList", list); }
 int32_t cSQL::EntryGet(int16_t n, cRecord& r) { return Get(kEntries, kEntryBlank, "EntryGet", n, r); }
 int32_t cSQL::EntryDelete(int16_t n) { return Delete(kEntries, "EntryDelete", n); }

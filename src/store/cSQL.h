@@ -28,6 +28,14 @@ class cSQL {
   int32_t LocationDelete(int16_t number);
   QString LocationNameGet(const QString& number);
 
+  // Bulk import: appends every record (each numbered "0") with the next numbers, writing
+  // them into the caller's records, and saves once. All or nothing: when the save fails
+  // the records are taken out again.
+  int32_t EntryInsertMany(const RecordList& records);
+  int32_t LocationInsertMany(const RecordList& records);
+  // Removes the locations of these numbers with one save.
+  int32_t LocationDeleteMany(const std::vector<int16_t>& numbers);
+
   int32_t FieldList(RecordList& list);
   int32_t FieldUpdate(pugi::xml_node record);
 
@@ -50,6 +58,7 @@ class cSQL {
   int32_t Get(Doc data, Doc blank, const char* routine, int16_t number, cRecord& record);
   int32_t Delete(Doc d, const char* routine, int16_t number);
   int32_t Update(Doc d, const char* routine, pugi::xml_node record);
+  int32_t InsertMany(Doc d, const char* routine, const RecordList& records);
   pugi::xml_node Container(Doc d) const;  // throws NoContainer
   pugi::xml_node Find(Doc d, const QString& key) const;
   void Save(Doc d);

@@ -4,10 +4,10 @@
 #include <QSaveFile>
 
 #include "common/mErrors.h"
-#include "entries/EntryLayout.h"
-#include "entries/cDescs.h"
+#include "store/EntryLayout.h"
+#include "store/cDescs.h"
 #include "exchange/Csv.h"
-#include "locations/LocationLayout.h"
+#include "store/LocationLayout.h"
 
 namespace csv {
 

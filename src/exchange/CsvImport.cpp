@@ -8,8 +8,8 @@
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "entries/EntryChecks.h"
-#include "entries/EntryLayout.h"
-#include "locations/LocationLayout.h"
+#include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "store/cSQL.h"
 
 namespace csv {

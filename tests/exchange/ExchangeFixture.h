@@ -3,7 +3,7 @@
 // the hard ways (line breaks, quotes, commas, non-ASCII letters, formula-looking text).
 #include <QVector>
 
-#include "entries/EntryLayout.h"
+#include "store/EntryLayout.h"
 #include "store/Values.h"
 #include "store/cSQL.h"
 

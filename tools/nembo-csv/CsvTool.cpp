@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/mErrors.h"
+#include "common/Paths.h"
 #include "common/mMain.h"
 #include "exchange/CsvExport.h"
 #include "exchange/CsvImport.h"

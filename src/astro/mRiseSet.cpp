@@ -34,18 +34,12 @@ QuadFit FitQuadratic(double ym, double y0, double yp) {
   return q;
 }
 
-RiseSetPair RiseSetSearch(int object, double latitude, double longitude, double gmt, int16_t year,
-                          int16_t month, int16_t day) {
-  // Reference altitudes: Moon +8', Sun -50', nautical twilight -12 degrees.
+double ReferenceAltitude(int object) {
   const double sinh0Table[4] = {0, SinDeg(8.0 / 60), SinDeg(-50.0 / 60), SinDeg(-12)};
-  const double lonWest = -longitude;
-  const double phi = latitude;
-  const double z = gmt / 24;
-  const double mjd0 = ModifiedJulianDate(year, month, day) - z;
-  const double sinPhi = SinDeg(phi);
-  const double cosPhi = CosDeg(phi);
-  const double sinh0 = sinh0Table[object];
+  return sinh0Table[object];
+}
 
+RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0) {
   int hour = 1;
   double ym = SinAltitude(object, mjd0, 0, lonWest, cosPhi, sinPhi) - sinh0;
   const bool above = static_cast<float>(ym) > 0;
@@ -78,14 +72,23 @@ RiseSetPair RiseSetSearch(int object, double latitude, double longitude, double 
     ym = yp;
     hour = hour + 2;
   } while (!(hour == 25 || (rise && set)));
+  return {rise, set, above, rise ? RoundToClock(utrise) : 0, set ? RoundToClock(utset) : 0};
+}
 
+RiseSetPair RiseSetSearch(int object, double latitude, double longitude, double gmt, int16_t year,
+                          int16_t month, int16_t day) {
+  const double lonWest = -longitude;
+  const double phi = latitude;
+  const double z = gmt / 24;
+  const double mjd0 = ModifiedJulianDate(year, month, day) - z;
+  const RiseSetClocks c = SearchRiseSet(object, mjd0, lonWest, CosDeg(phi), SinDeg(phi), ReferenceAltitude(object));
   RiseSetPair r;
-  if (!rise && !set) {
-    r.rise = r.set = above ? QStringLiteral("up") : QStringLiteral("down");
+  if (!c.rise && !c.set) {
+    r.rise = r.set = c.above ? QStringLiteral("up") : QStringLiteral("down");
     return r;
   }
-  if (rise) r.rise = FormatClock(RoundToClock(utrise));
-  if (set) r.set = FormatClock(RoundToClock(utset));
+  if (c.rise) r.rise = FormatClock(c.riseClock);
+  if (c.set) r.set = FormatClock(c.setClock);
   return r;
 }
 

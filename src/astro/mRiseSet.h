@@ -23,6 +23,17 @@ QuadFit FitQuadratic(double ym, double y0, double yp);
 QString RiseSetTime(const QString& latitude, const QString& longitude, const QString& gmt,
                     const QString& eventCode, int16_t year, int16_t month, int16_t day);
 
+// One search as numbers: the rise and the set as hhmm clock numbers (RoundToClock), or
+// neither, in which case above tells whether the body was up at local midnight.
+struct RiseSetClocks {
+  bool rise, set, above;
+  int32_t riseClock, setClock;
+};
+// mjd0: the UT of local midnight; sinh0: the object's reference altitude (ReferenceAltitude).
+RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0);
+// Sine of the reference altitude of object: Moon +8', Sun -50', nautical twilight -12 degrees.
+double ReferenceAltitude(int object);
+
 // Both answers of one search, for callers that want the rise and the set of the same body.
 struct RiseSetPair {
   QString rise;  // as RiseSetTime with event "R"

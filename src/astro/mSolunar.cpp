@@ -30,7 +30,7 @@ LunarPhase LunarPhasePercent(const QDate& date) {
   return {percentage, previous < percentage};
 }
 
-Rating RatePrediction(float percentage, bool waxing) {
+int PredictionStars(float percentage, bool waxing) {
   // Single-precision bounds: every two-decimal percentage falls in exactly one row.
   struct Row {
     float lo, hi;
@@ -41,14 +41,16 @@ Rating RatePrediction(float percentage, bool waxing) {
       {27.13f, 33.9f, 3, 3},   {33.91f, 40.68f, 2, 2}, {40.69f, 74.58f, 1, 1},
       {74.59f, 88.14f, 2, 2},  {88.15f, 94.92f, 4, 4}, {94.93f, 100.0f, 3, 3},
   };
+  for (const Row& r : rows)
+    if (percentage >= r.lo && percentage <= r.hi) return waxing ? r.waxing : r.waning;
+  return 0;  // only for a percentage outside 0..100
+}
+
+Rating RatePrediction(float percentage, bool waxing) {
   static const char* const words[] = {"", "Poor", "Fair", "Good", "Best"};
-  for (const Row& r : rows) {
-    if (percentage >= r.lo && percentage <= r.hi) {
-      const int n = waxing ? r.waxing : r.waning;
-      return {QString::fromLatin1(words[n]), QString(n, QLatin1Char('*'))};
-    }
-  }
-  return {};  // only for a percentage outside 0..100
+  const int n = PredictionStars(percentage, waxing);
+  if (n == 0) return {};
+  return {QString::fromLatin1(words[n]), QString(n, QLatin1Char('*'))};
 }
 
 QString TransitFromRiseSet(const QString& r, const QString& s) {

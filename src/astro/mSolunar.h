@@ -14,6 +14,8 @@ struct Rating {
   QString stars;  // "*" .. "****"; the prediction code is its length minus one
 };
 Rating RatePrediction(float percentage, bool waxing);
+// The rating as its number of stars, 1..4 (0 for a percentage outside 0..100).
+int PredictionStars(float percentage, bool waxing);
 
 struct SolunarTimes {
   QString major1, major2, minor1, minor2;

@@ -1,11 +1,18 @@
 #include "Almanac.h"
 
 #include <QDate>
+#include <QThread>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "astro/mDay.h"
+#include "astro/mAlmanac.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/LocationLayout.h"
@@ -14,11 +21,14 @@
 namespace {
 
 constexpr int kMaxDays = 36600;
+constexpr int kMaxJobs = 256;
 
 const char kHelp[] =
     "Usage:\n"
     "  nembo-almanac --lat LAT --lon LON --gmt GMT [--dst FLAG] --from YYYY-MM-DD [--days N] [--format csv|table]\n"
+    "                [--jobs N]\n"
     "  nembo-almanac --location NAME_OR_NUMBER --from YYYY-MM-DD [--days N] [--format csv|table]\n"
+    "                [--jobs N]\n"
     "\n"
     "Prints the sun and moon times, moon phase, fishing prediction and solunar periods\n"
     "of N days, one line a day, as the log entries of the program show them.\n"
@@ -38,6 +48,8 @@ const char kHelp[] =
     "  --days N         number of days, 1 to 36600 (default 1)\n"
     "  --format F       csv (default): a header line, then one comma-separated line a day;\n"
     "                   table: the same values in aligned columns\n"
+    "  --jobs N         work on N parts of the day range at once, 1 to 256 (default: one\n"
+    "                   for each processor); the table is the same for every N\n"
     "  --help           show this text\n"
     "\n"
     "Columns: date, sunrise, sunset, moonrise, moonset, moon_phase, prediction,\n"
@@ -117,7 +129,7 @@ Place PlaceFromLocation(const QString& key) {
 }
 
 struct Options {
-  std::optional<QString> lat, lon, gmt, dst, location, from, days, format;
+  std::optional<QString> lat, lon, gmt, dst, location, from, days, format, jobs;
   bool help = false;
 };
 
@@ -144,9 +156,10 @@ Options ParseArgs(const QStringList& args) {
     else if (name == QLatin1String("--from")) slot = &o.from;
     else if (name == QLatin1String("--days")) slot = &o.days;
     else if (name == QLatin1String("--format")) slot = &o.format;
+    else if (name == QLatin1String("--jobs")) slot = &o.jobs;
     else
       throw BadInput{QStringLiteral("unknown option ") + Quoted(args[i]) + QStringLiteral("; expected one of --lat, --lon, "
-                                                                                        "--gmt, --dst, --location, --from, --days, --format, --help")};
+                                                                                        "--gmt, --dst, --location, --from, --days, --format, --jobs, --help")};
     if (slot->has_value()) throw BadInput{name + QStringLiteral(" is given twice; expected it once")};
     if (inlineValue) {
       *slot = *inlineValue;
@@ -166,29 +179,110 @@ int Complain(std::FILE* err, const QString& message) {
   return 2;
 }
 
-void WriteLine(std::FILE* out, const QStringList& cells, bool table) {
-  static const int widths[] = {10, 7, 6, 8, 7, 10, 10, 6, 6, 6, 6};
-  QString line;
-  for (qsizetype i = 0; i < cells.size(); ++i) {
-    if (table) {
-      if (i > 0) line += QStringLiteral("  ");
-      line += i + 1 < cells.size() ? cells[i].leftJustified(widths[i]) : cells[i];
-    } else {
-      if (i > 0) line += QLatin1Char(',');
-      line += cells[i];
-    }
+const int kWidths[] = {10, 7, 6, 8, 7, 10, 10, 6, 6, 6, 6};
+
+void AppendLine(std::string& line, const std::string_view* cells, size_t count, bool table) {
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) line += table ? "  " : ",";
+    line += cells[i];
+    if (table && i + 1 < count)
+      for (size_t w = cells[i].size(); w < static_cast<size_t>(kWidths[i]); ++w) line += ' ';
   }
-  line += QLatin1Char('\n');
-  const QByteArray b = line.toUtf8();
-  std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), out);
+  line += '\n';
+}
+
+void AppendDate(std::string& line, const QDate& d) {
+  int y, m, day;
+  d.getDate(&y, &m, &day);
+  if (y < 1 || y > 9999) {
+    line += d.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    return;
+  }
+  const char t[] = {char('0' + y / 1000),    char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
+                    char('0' + m / 10),      char('0' + m % 10),       '-',                     char('0' + day / 10),
+                    char('0' + day % 10)};
+  line.append(t, sizeof t);
+}
+
+// count days from first, one line each.
+std::string TableLines(const AlmanacPlace& place, const QDate& first, int count, bool table) {
+  std::string text;
+  text.reserve(static_cast<size_t>(count) * (table ? 100 : 64));
+  AlmanacRun run(place, first);
+  AlmanacDay v;
+  std::string date;
+  QDate d = first;
+  for (int i = 0; i < count; ++i, d = d.addDays(1)) {
+    run.Next(v);
+    date.clear();
+    AppendDate(date, d);
+    const char prediction = static_cast<char>('0' + v.prediction);
+    const std::string_view cells[] = {date,        v.sunRise.View(), v.sunSet.View(), v.moonRise.View(),
+                                      v.moonSet.View(), v.moonPhase.View(), {&prediction, 1}, v.major1.View(),
+                                      v.major2.View(),  v.minor1.View(),    v.minor2.View()};
+    AppendLine(text, cells, std::size(cells), table);
+  }
+  return text;
 }
 
 }  // namespace
+
+// The day range cut into parts worked on by jobs threads; the parts are written in order
+// as soon as each is ready, so the table is the same for every number of jobs.
+void WriteAlmanacTable(std::FILE* out, const AlmanacPlace& place, const QDate& from, int days, int jobs, bool table) {
+  // A few parts per thread keep the threads busy to the end; each part repeats only the
+  // Moon searches of the days either side of it.
+  const int parts = std::min(days, jobs == 1 ? 1 : jobs * 4);
+  auto firstOf = [&](int part) { return static_cast<int>(static_cast<int64_t>(days) * part / parts); };
+  auto write = [&](const std::string& s) { std::fwrite(s.data(), 1, s.size(), out); };
+  if (parts == 1) {
+    write(TableLines(place, from, days, table));
+    return;
+  }
+  std::vector<std::string> done(static_cast<size_t>(parts));
+  std::vector<char> ready(static_cast<size_t>(parts), 0);
+  std::exception_ptr failure;
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<int> nextPart{0};
+  auto work = [&] {
+    for (int p; (p = nextPart++) < parts;) {
+      std::string s;
+      std::exception_ptr e;
+      try {
+        s = TableLines(place, from.addDays(firstOf(p)), firstOf(p + 1) - firstOf(p), table);
+      } catch (...) {
+        e = std::current_exception();
+      }
+      std::lock_guard lock(m);
+      done[static_cast<size_t>(p)] = std::move(s);
+      ready[static_cast<size_t>(p)] = 1;
+      if (e && !failure) failure = e;
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < std::min(jobs, parts); ++i) threads.emplace_back(work);
+  for (int p = 0; p < parts; ++p) {
+    std::string s;
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return ready[static_cast<size_t>(p)] != 0; });
+      if (failure) break;
+      s = std::move(done[static_cast<size_t>(p)]);
+    }
+    write(s);
+  }
+  if (failure) nextPart = parts;
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 int RunAlmanac(const QStringList& args, std::FILE* out, std::FILE* err) {
   Place place;
   QDate from;
   int days = 1;
+  int jobs = std::max(1, std::min(QThread::idealThreadCount(), kMaxJobs));
   bool table = false;
   try {
     const Options o = ParseArgs(args);
@@ -215,6 +309,16 @@ int RunAlmanac(const QStringList& args, std::FILE* out, std::FILE* err) {
         throw BadInput{QStringLiteral("--days: ") + Quoted(*o.days) + QStringLiteral(" is out of range; expected 1 to 36600")};
       days = static_cast<int>(n);
     }
+    if (o.jobs) {
+      bool ok = false;
+      const QString j = o.jobs->trimmed();
+      const qlonglong n = j.toLongLong(&ok);
+      if (!ok || j.startsWith(QLatin1Char('+')))
+        throw BadInput{QStringLiteral("--jobs: ") + Quoted(*o.jobs) + QStringLiteral(" is not a whole number; expected 1 to 256")};
+      if (n < 1 || n > kMaxJobs)
+        throw BadInput{QStringLiteral("--jobs: ") + Quoted(*o.jobs) + QStringLiteral(" is out of range; expected 1 to 256")};
+      jobs = static_cast<int>(n);
+    }
     if (from.addDays(days - 1).year() > 9999)
       throw BadInput{QStringLiteral("--from: ") + Quoted(*o.from) + QStringLiteral(" with --days ") + QString::number(days) +
                      QStringLiteral(" runs past the year 9999; expected days up to 9999-12-31")};
@@ -235,17 +339,12 @@ int RunAlmanac(const QStringList& args, std::FILE* out, std::FILE* err) {
     return Complain(err, b.message);
   }
 
-  QStringList header;
-  for (const char* c : kColumns) header << QString::fromLatin1(c);
-  WriteLine(out, header, table);
-  for (int i = 0; i < days; ++i) {
-    const QDate d = from.addDays(i);
-    const DayValues v = DayAlmanac(place.lat, place.lon, place.gmt, place.dst, d);
-    WriteLine(out,
-              {d.toString(QStringLiteral("yyyy-MM-dd")), v.sunRise, v.sunSet, v.moonRise, v.moonSet, v.moonPhase,
-               v.prediction, v.major1, v.major2, v.minor1, v.minor2},
-              table);
-  }
+  std::string header;
+  std::string_view names[std::size(kColumns)];
+  for (size_t i = 0; i < std::size(kColumns); ++i) names[i] = kColumns[i];
+  AppendLine(header, names, std::size(names), table);
+  std::fwrite(header.data(), 1, header.size(), out);
+  WriteAlmanacTable(out, ReadPlace(place.lat, place.lon, place.gmt, place.dst), from, days, jobs, table);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     Complain(err, QStringLiteral("the table could not be written"));
     return 1;

@@ -4,16 +4,6 @@
 
 #include "common/mMain.h"
 
-double FracPart(double x) {
-  double r = x - std::trunc(x);
-  if (r < 0) r = r + 1;
-  return r;
-}
-
-// The literal factor, not pi/180 computed at run time.
-double SinDeg(double a) { return std::sin(a * 0.0174532925199433); }
-double CosDeg(double a) { return std::cos(a * 0.0174532925199433); }
-
 int32_t ModifiedJulianDate(int16_t year16, int16_t month16, int16_t day16) {
   int32_t year = year16, month = month16;
   const int32_t day = day16;

@@ -2,11 +2,18 @@
 // Calendar and clock primitives of the astronomy routines.
 #include <QDate>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
-double FracPart(double x);
-double SinDeg(double a);
-double CosDeg(double a);
+// Inline: these run a few dozen times for every hourly sample of a search.
+inline double FracPart(double x) {
+  double r = x - std::trunc(x);
+  if (r < 0) r = r + 1;
+  return r;
+}
+// The literal factor, not pi/180 computed at run time.
+inline double SinDeg(double a) { return std::sin(a * 0.0174532925199433); }
+inline double CosDeg(double a) { return std::cos(a * 0.0174532925199433); }
 
 // MJD of 0h UT of the date; Julian calendar up to 1582-10-04, Gregorian after.
 int32_t ModifiedJulianDate(int16_t year, int16_t month, int16_t day);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "AlmanacReference.h"
 #include "astro/mAlmanac.h"
@@ -57,7 +59,7 @@ TEST(AlmanacRun, SameTextsAsTheSingleDayPath) {
       AlmanacRun run(place, start);
       AlmanacDay day;
       QDate d = start;
-      for (int i = 0; i < 60; ++i, d = d.addDays(1)) {
+      for (int i = 0; i < 100; ++i, d = d.addDays(1)) {
         run.Next(day);
         const QString want = Line(reference::DayAlmanac(p.lat, p.lon, p.gmt, p.dst, d));
         ASSERT_EQ(Line(day), want) << p.lat << " " << p.lon << " gmt " << p.gmt << " dst " << p.dst << " "
@@ -116,4 +118,30 @@ TEST(AlmanacRun, SolunarFromClocksMatchesTheTexts) {
     for (int32_t s : kinds)
       for (int32_t pr : kinds)
         for (int32_t ns : kinds) check(r, s, pr, ns);
+}
+
+// Every day from 1582 to 2400 at every place, a thread a place: minutes, not seconds, so it
+// runs only when asked for (NEMBO_WIDE_ALMANAC_CHECK=1).
+TEST(AlmanacRun, EveryDayFrom1582To2400) {
+  if (qEnvironmentVariable("NEMBO_WIDE_ALMANAC_CHECK") != QLatin1String("1")) GTEST_SKIP() << "set NEMBO_WIDE_ALMANAC_CHECK=1";
+  std::atomic<long> days{0}, differing{0};
+  std::vector<std::thread> threads;
+  std::vector<std::string> firstDifference(std::size(kPlaces));
+  for (size_t k = 0; k < std::size(kPlaces); ++k)
+    threads.emplace_back([&, k] {
+      const Place& p = kPlaces[k];
+      AlmanacRun run(ReadPlace(p.lat, p.lon, p.gmt, p.dst), QDate(1582, 1, 1));
+      AlmanacDay day;
+      for (QDate d(1582, 1, 1); d.year() <= 2400; d = d.addDays(1)) {
+        run.Next(day);
+        ++days;
+        const QString want = Line(reference::DayAlmanac(p.lat, p.lon, p.gmt, p.dst, d));
+        if (Line(day) != want && differing++ == 0)
+          firstDifference[k] = (d.toString(Qt::ISODate) + " " + Line(day) + " != " + want).toStdString();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& s : firstDifference) EXPECT_EQ(s, "");
+  EXPECT_EQ(differing, 0);
+  std::printf("%ld days compared\n", days.load());
 }

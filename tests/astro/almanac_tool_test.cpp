@@ -69,7 +69,7 @@ TEST(AlmanacTool, TableHoldsTheSameValues) {
 TEST(AlmanacTool, HelpAndLimits) {
   const ToolRun h = Almanac({"--help"});
   EXPECT_EQ(h.status, 0);
-  for (const char* opt : {"--lat", "--lon", "--gmt", "--dst", "--location", "--from", "--days", "--format", "--help"})
+  for (const char* opt : {"--lat", "--lon", "--gmt", "--dst", "--location", "--from", "--days", "--format", "--jobs", "--help"})
     EXPECT_TRUE(h.out.contains(opt)) << opt;
   // The extremes are accepted; 36600 days run through.
   const ToolRun r = Almanac({"--lat", "-90", "--lon", "180", "--gmt", "-14", "--dst", "1", "--from", "1582-01-01", "--days", "36600"});
@@ -79,6 +79,25 @@ TEST(AlmanacTool, HelpAndLimits) {
   // The days are QDate's, so the ten days dropped in 1582 are all there.
   EXPECT_TRUE(r.out.contains("\n1582-10-04,never,sets,never,rises,46,0,:,:,:,:\n1582-10-05,"));
   EXPECT_TRUE(r.out.contains("\n1582-10-14,never,sets,never,rises,-86,1,:,:,:,:\n1582-10-15,"));
+}
+
+TEST(AlmanacTool, SameTableForEveryNumberOfJobs) {
+  // Many parts over years of clock changes in both hemispheres; more parts asked for than days.
+  for (const QStringList& place : {QStringList{"--lat", "51.5", "--lon", "-0.12", "--gmt", "0", "--dst", "1"},
+                                   QStringList{"--lat", "-43.95", "--lon", "-176.55", "--gmt", "12.75", "--dst", "1"}}) {
+    for (const QStringList& range : {QStringList{"--from", "1999-01-01", "--days", "2922"},
+                                     QStringList{"--from", "2000-03-25", "--days", "3"}}) {
+      const ToolRun one = Almanac(place + range + QStringList{"--jobs", "1"});
+      ASSERT_EQ(one.status, 0);
+      for (const char* jobs : {"2", "7", "256"}) {
+        const ToolRun many = Almanac(place + range + QStringList{"--jobs", jobs, "--format", "csv"});
+        EXPECT_EQ(many.status, 0);
+        EXPECT_EQ(many.err, "");
+        EXPECT_EQ(many.out, one.out) << jobs << " jobs, " << range.join(' ').toStdString();
+      }
+      EXPECT_EQ(Almanac(place + range).out, one.out) << "the default";
+    }
+  }
 }
 
 TEST(AlmanacTool, BadInput) {
@@ -102,6 +121,9 @@ TEST(AlmanacTool, BadInput) {
       {place + QStringList{"--from", "2000-01-01", "--dst", "yes"}, "yes"},
       {place + QStringList{"--from", "2000-01-01", "--format", "xml"}, "xml"},
       {place + QStringList{"--from", "2000-01-01", "--colour"}, "--colour"},
+      {place + QStringList{"--from", "2000-01-01", "--jobs", "0"}, "\"0\""},
+      {place + QStringList{"--from", "2000-01-01", "--jobs", "257"}, "257"},
+      {place + QStringList{"--from", "2000-01-01", "--jobs", "two"}, "two"},
       {place, "--from"},
       {{"--lon", "0", "--gmt", "0", "--from", "2000-01-01"}, "--lat"},
       {place + QStringList{"--from"}, "--from"},

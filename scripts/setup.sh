@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6
   libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unrtf xvfb xauth
   xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-liberation
-  qt6-charts-dev qt6-svg-dev libtcd-dev xtide-data libreoffice-writer-nogui libreoffice-calc-nogui
+  qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libtcd-dev xtide-data libreoffice-writer-nogui libreoffice-calc-nogui
   lintian appstream libxml2-utils man-db dpkg-dev file fakeroot python3)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "fNembo.h"
 
+#include "tides/ui/fTides.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -409,6 +411,14 @@ void fNembo::About() {
 }
 
 void fNembo::Tides() {
+  // A location near a tide station gets the tides window; otherwise the external program, as ever.
+  bool shown = false;
+  if (!Trap(kModule, "Tides", [&] { shown = ShowTidesWindow(this, SelectedEntryNo(), [this] { RunTideProgram(); }); }))
+    return;
+  if (!shown) RunTideProgram();
+}
+
+void fNembo::RunTideProgram() {
   bool dialogShown = false;
   Trap(kModule, "Tides", [&] {
     QString path = gSettings.GetSetting(QStringLiteral("Qorvi"), QStringLiteral("XTidePath"), QString());

@@ -70,6 +70,8 @@ class fNembo : public QMainWindow {
   void lvwEntry_DblClick();
   void tlbNembo_ButtonClick(const QString& key);
   void RunEntryEditor(const char* routine, bool needsRow, bool deleting);
+  // The external tide program: asks for its path once, then starts it.
+  void RunTideProgram();
 
   bool sorted_ = true;
   int sortKey_ = 0;

@@ -1,0 +1,157 @@
+// The tides window, opened from the main window's Tides command and driven with the mouse.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "ScriptedHost.h"
+#include "TestDir.h"
+#include "app/fNembo.h"
+#include "app/mStart.h"
+#include "common/CRegSettings.h"
+#include "common/Paths.h"
+#include "store/cSQL.h"
+#include "tides/TideCatalogue.h"
+#include "tides/ui/fTides.h"
+
+using namespace tides;
+
+namespace {
+
+QByteArray LocationXml(int no, const char* name, const char* lat, const char* lon, const char* gmt) {
+  return QByteArray("<location><LocNo>") + QByteArray::number(no) + "</LocNo><LocName>" + name +
+         "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>" +
+         lat + "</LocLatt><LocLong>" + lon + "</LocLong><LocGMT>" + gmt + "</LocGMT><LocDST>0</LocDST><LocPicture></LocPicture></location>";
+}
+
+QByteArray EntryXml(int no, const char* date, int loc) {
+  return QByteArray("<nembo><NemboNo>") + QByteArray::number(no) + "</NemboNo><StartDate>" + date + "</StartDate><EndDate>" +
+         date + "</EndDate><StartTime>06:00</StartTime><EndTime>09:00</EndTime><LocNo>" + QByteArray::number(loc) +
+         "</LocNo>" + QByteArray("<x/>").repeated(31) + "</nembo>";
+}
+
+void Shot(QWidget* w, const char* name) {
+  const QString dir = qEnvironmentVariable("NEMBO_SHOT_DIR");
+  if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
+}
+
+class TidesWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gSettings.SaveSetting("Qorvi", "XTidePath", "");
+    TestHost().Clear();
+  }
+  void TearDown() override {
+    main_.reset();
+    DestroyMainWindow();
+    SetDataPathOverride(QString());
+  }
+  void Store(const QList<QByteArray>& locations, const QList<QByteArray>& entries = {}) {
+    dir.CopyData();
+    dir.Write("location.xml", "<data>" + locations.join() + "</data>");
+    dir.Write("nembo.xml", "<data>" + entries.join() + "</data>");
+    SetDataPathOverride(dir.path());
+    ASSERT_EQ(dir.InitStore(), 0);
+  }
+  fNembo& OpenMain() {
+    main_ = std::make_unique<fNembo>();
+    main_->show();
+    main_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    return *main_;
+  }
+  // Runs the Tides command; what opened is looked at, then closed by its Close button.
+  template <class Look>
+  bool RunTides(Look look) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      auto* w = qobject_cast<fTides*>(QApplication::activeModalWidget());
+      if (!w) return;
+      opened = true;
+      look(*w);
+      QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    main_->Tides();
+    return opened;
+  }
+  TestDir dir;
+  std::unique_ptr<fNembo> main_;
+};
+
+}  // namespace
+
+// Piscataqua River, 2016-03-13: Portsmouth's highs and lows, the sun and moon, the week.
+TEST_F(TidesWindowTest, SelectedEntrysLocationAndDay) {
+  Store({LocationXml(1, "Auckland", "-36.8", "174.7", "12"), LocationXml(2, "Piscataqua", "43.08", "-70.75", "-5")},
+        {EntryXml(1, "2016-03-13", 2)});
+  fNembo& m = OpenMain();
+  QTreeWidget* list = m.lvwEntry;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  ASSERT_EQ(m.SelectedEntryNo(), 1);
+  const bool opened = RunTides([&](fTides& w) {
+    EXPECT_TRUE(w.lblStation->text().contains("Portsmouth, Portsmouth Harbor, New Hampshire")) << w.lblStation->text().toStdString();
+    EXPECT_TRUE(w.lblStation->text().contains("0.2 km from Piscataqua")) << w.lblStation->text().toStdString();
+    EXPECT_EQ(w.dtpDay->date(), QDate(2016, 3, 13));
+    // The official table's day: high 03:13, low 09:27, high 15:47, low 21:47 (EDT from 02:00).
+    ASSERT_EQ(w.DayEvents().size(), 4u);
+    const char* official[] = {"03:13", "09:27", "15:47", "21:47"};
+    for (int i = 0; i < 4; ++i) {
+      const QTime t = QDateTime::fromSecsSinceEpoch(w.DayEvents()[size_t(i)].utc, w.Zone()).time();
+      EXPECT_LE(std::abs(t.secsTo(QTime::fromString(official[i], "hh:mm"))), 6 * 60) << i;
+      EXPECT_EQ(w.DayEvents()[size_t(i)].high, i % 2 == 0);
+    }
+    // The location keeps no daylight saving: its 05:58 sunrise is 06:58 on the station's clock.
+    // The Moon does not set that day.
+    EXPECT_EQ(w.DayMarks(), QStringList({"Sunrise 06:58", "Sunset 18:48", "Moonrise 09:59"}));
+    EXPECT_GE(w.tblWeek->rowCount(), 26);
+    EXPECT_EQ(w.tblWeek->item(0, 0)->text(), "Sun 2016-03-13");
+    EXPECT_EQ(w.tblWeek->item(0, 2)->text(), "High");
+    EXPECT_TRUE(w.tblWeek->item(0, 3)->text().endsWith(" ft"));
+    EXPECT_TRUE(w.chtTide->chart()->series().size() >= 5u);
+    Shot(&w, "tides-window");
+
+    // The next day by the mouse: its own highs and lows, and the week moves with it.
+    const auto before = w.DayEvents().front().utc;
+    QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+    EXPECT_EQ(w.dtpDay->date(), QDate(2016, 3, 14));
+    ASSERT_FALSE(w.DayEvents().empty());
+    EXPECT_GT(w.DayEvents().front().utc, before + 20 * 3600);
+    EXPECT_EQ(w.tblWeek->item(0, 0)->text(), "Mon 2016-03-14");
+
+    // A year the data file does not cover: said plainly, nothing drawn.
+    w.dtpDay->setDate(QDate(2150, 6, 1));
+    EXPECT_TRUE(w.DayEvents().empty());
+    EXPECT_TRUE(w.lblNote->text().contains("1700 to 2100")) << w.lblNote->text().toStdString();
+    EXPECT_EQ(w.tblWeek->rowCount(), 0);
+
+    // The program button runs the old flow: it asks where the program is.
+    TestHost().files.push_back(std::nullopt);
+    QTest::mouseClick(w.cmdProgram, Qt::LeftButton);
+    EXPECT_EQ(TestHost().dialogs.size(), 1u);
+  });
+  EXPECT_TRUE(opened);
+}
+
+// No entry selected: the first location decides; with no station near it, Tides is the old command.
+TEST_F(TidesWindowTest, NoStationNearKeepsTheProgramFlow) {
+  Store({LocationXml(1, "Auckland", "-36.8", "174.7", "12"), LocationXml(2, "Piscataqua", "43.08", "-70.75", "-5")});
+  OpenMain();
+  TestHost().files.push_back(std::nullopt);
+  EXPECT_FALSE(RunTides([](fTides&) {}));
+  ASSERT_EQ(TestHost().dialogs.size(), 1u);
+  EXPECT_EQ(TestHost().dialogs[0].title, "Specify WXTide32 Program Location");
+}
+
+TEST_F(TidesWindowTest, FirstLocationWithoutGmtStillShowsTides) {
+  Store({LocationXml(1, "Pearl Harbor", "21.33", "-157.96", "")});
+  OpenMain();
+  const bool opened = RunTides([](fTides& w) {
+    EXPECT_TRUE(w.lblStation->text().contains("Fort Kamehameha"));
+    EXPECT_EQ(w.dtpDay->date(), QDate::currentDate());
+    EXPECT_FALSE(w.DayEvents().empty());
+    EXPECT_TRUE(w.DayMarks().isEmpty());
+    EXPECT_TRUE(w.lblNote->text().contains("GMT difference")) << w.lblNote->text().toStdString();
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(TestHost().dialogs.empty());
+}

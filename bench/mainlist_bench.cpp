@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/fNembo.h"
 #include "common/mMain.h"
@@ -27,7 +27,7 @@ void BM_OpenStoreAndWindow(benchmark::State& state) {
   for (auto _ : state) {
     if (gSQL.Init() != 0) state.SkipWithError("store did not open");
     fNembo w;
-    if (w.lvwEntry->topLevelItemCount() != kEntries) state.SkipWithError("list not filled");
+    if (w.lvwEntry->model()->rowCount() != kEntries) state.SkipWithError("list not filled");
     benchmark::DoNotOptimize(w.lvwEntry);
     state.PauseTiming();
     gSQL.DeInit();
@@ -43,7 +43,7 @@ void BM_FillList(benchmark::State& state) {
     fNembo w;
     benchmark::DoNotOptimize(w.lvwEntry);
     state.PauseTiming();
-    if (w.lvwEntry->topLevelItemCount() != kEntries) state.SkipWithError("list not filled");
+    if (w.lvwEntry->model()->rowCount() != kEntries) state.SkipWithError("list not filled");
     state.ResumeTiming();
   }
   gSQL.DeInit();
@@ -65,6 +65,26 @@ void BM_HeaderClickSort(benchmark::State& state) {
   gSQL.DeInit();
 }
 BENCHMARK(BM_HeaderClickSort)->Unit(benchmark::kMillisecond);
+
+// Saving one edited entry and the wait until the list shows it.
+void BM_SaveEditedEntry(benchmark::State& state) {
+  gSQL.Init();
+  fNembo w;
+  w.show();
+  QApplication::processEvents();
+  int k = 0;
+  for (auto _ : state) {
+    const int16_t n = static_cast<int16_t>(1 + (k * 37) % kEntries);
+    cRecord r;
+    if (gSQL.EntryGet(n, r) != 0) state.SkipWithError("no entry");
+    r.SetField(entry::kEndTime, QStringLiteral("1%1:15").arg(k++ % 10));
+    if (gSQL.EntryUpdate(r.node()) != 0) state.SkipWithError("not saved");
+    w.UpdateEntryRows(n);
+    QApplication::processEvents();
+  }
+  gSQL.DeInit();
+}
+BENCHMARK(BM_SaveEditedEntry)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QSet>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -16,7 +17,7 @@
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
-#include "store/cDescs.h"
+#include "lists/ListRows.h"
 #include "entries/fEntry.h"
 #include "fSplash.h"
 #include "locations/fLocs.h"
@@ -44,18 +45,7 @@ const ToolButtonDef kToolButtons[] = {
 const char* const kPopupItems[] = {"Add", "Edit", "Delete", "Locations", "Reports", "About...", "Tides"};
 enum PopupItem { kPopAdd, kPopEdit, kPopDelete, kPopLocations, kPopReports, kPopAbout, kPopTides };
 
-const char* const kHeadings[] = {"From", "To", "Location", "Start", "End", "Tide-Start", "Tide-End", "Rating", "Action"};
 const int kColumnWidths[] = {90, 90, 170, 60, 60, 90, 90, 90, 90};
-
-// Rows compare by the text of the sort column, without regard to case.
-class EntryItem final : public QTreeWidgetItem {
- public:
-  explicit EntryItem(const QStringList& texts) : QTreeWidgetItem(texts) {}
-  bool operator<(const QTreeWidgetItem& other) const override {
-    const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return text(c).compare(other.text(c), Qt::CaseInsensitive) < 0;
-  }
-};
 
 // Gives the list back to the user when a command ends, also when it ends in a failure.
 class ControlsBack {
@@ -104,7 +94,12 @@ fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(6, 6, 6, 6);
 
-  lvwEntry = new QTreeWidget(central);
+  QStringList headings;
+  for (const char* h : kEntryListHeadings) headings << QString::fromLatin1(h);
+  entryModel = new ListModel(headings, this);
+  entrySort = new ListSortProxy(entryModel, this);
+  lvwEntry = new QTreeView(central);
+  lvwEntry->setModel(entrySort);
   lvwEntry->setObjectName(QStringLiteral("lvwEntry"));
   lvwEntry->setToolTip(QStringLiteral("Right-click in the list area for options"));
   lvwEntry->setRootIsDecorated(false);
@@ -115,9 +110,6 @@ fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
   lvwEntry->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvwEntry->setContextMenuPolicy(Qt::PreventContextMenu);
   lvwEntry->setSortingEnabled(false);  // the header click sorts, as the list's own rules say
-  QStringList headings;
-  for (const char* h : kHeadings) headings << QString::fromLatin1(h);
-  lvwEntry->setHeaderLabels(headings);
   QHeaderView* header = lvwEntry->header();
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(false);
@@ -170,7 +162,7 @@ void fNembo::Form_Load() {
     LoadEntryList();
     RecordList locations;
     if (gSQL.LocationList(locations) == 0) {
-      const bool rows = lvwEntry->topLevelItemCount() > 0;
+      const bool rows = entrySort->rowCount() > 0;
       Button(QStringLiteral("icoAdd"))->setEnabled(!locations.empty());
       Button(QStringLiteral("icoEdit"))->setEnabled(rows);
       Button(QStringLiteral("icoDelete"))->setEnabled(rows);
@@ -179,46 +171,48 @@ void fNembo::Form_Load() {
   });
 }
 
+namespace {
+// One lookup per location number: the store searches its list, and a missing location
+// is reported once rather than once per entry.
+class LocationNames {
+ public:
+  const QString& Get(const QString& locNo) {
+    auto found = names_.constFind(locNo);
+    if (found == names_.constEnd()) found = names_.insert(locNo, gSQL.LocationNameGet(locNo));
+    return found.value();
+  }
+
+ private:
+  QHash<QString, QString> names_;
+};
+}  // namespace
+
 void fNembo::LoadEntryList() {
   Trap(kModule, "LoadEntryList", [&] {
-    RecordList entries;
-    if (gSQL.EntryList(entries) != 0) return;
+    RecordList records;
+    if (gSQL.EntryList(records) != 0) return;
     const bool wasSorted = sorted_;
     sorted_ = false;
-    lvwEntry->clear();
-    // One lookup per location number and load: the store searches its list, and a
-    // missing location is reported once rather than once per entry.
-    QHash<QString, QString> names;
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(entries.size()));
-    QStringList texts;
+    namesStale_ = false;
+    LocationNames names;
+    QVector<ListRow> rows;
+    rows.reserve(static_cast<qsizetype>(records.size()));
+    entries_.clear();
+    entries_.reserve(static_cast<qsizetype>(records.size()));
+    // Sorting waits until every row is in, so the proxy sorts once.
+    entrySort->sort(-1);
     try {
-      for (const pugi::xml_node& e : entries) {
-        const QString locNo = Field(e, entry::kLocNo);
-        auto found = names.constFind(locNo);
-        if (found == names.constEnd()) found = names.insert(locNo, gSQL.LocationNameGet(locNo));
-        const QString prediction = Field(e, entry::kPrediction);
-        const QString action = Field(e, entry::kFishAction);
-        texts = {Field(e, entry::kStartDate),
-                 Field(e, entry::kEndDate),
-                 found.value(),
-                 Field(e, entry::kStartTime),
-                 Field(e, entry::kEndTime),
-                 gDescs.TideStartDesc(Field(e, entry::kTideStart)),
-                 gDescs.TideEndDesc(Field(e, entry::kTideEnd)),
-                 prediction + QStringLiteral(" - ") + gDescs.PredictionDesc(prediction),
-                 action + QStringLiteral(" - ") + gDescs.FishActionDesc(action)};
-        const QString key = QStringLiteral("K") + Field(e, entry::kNemboNo);
-        auto* item = new EntryItem(texts);
-        item->setData(0, Qt::UserRole, key);
-        items.append(item);
+      for (const pugi::xml_node& r : records) {
+        LogEntry e = EntryFromRecord(r);
+        rows.append(EntryListRow(e, names.Get(e.LocNo)));
+        entries_.insert(rows.last().key, std::move(e));
       }
     } catch (...) {
       // The rows made before a record that cannot be listed stay in the list.
-      lvwEntry->addTopLevelItems(items);
+      entryModel->SetRows(std::move(rows));
       throw;
     }
-    lvwEntry->addTopLevelItems(items);
+    entryModel->SetRows(std::move(rows));
     sorted_ = wasSorted;
     if (sorted_) SortList();
     SetCHIcons();
@@ -226,14 +220,52 @@ void fNembo::LoadEntryList() {
   });
 }
 
-void fNembo::SortList() { lvwEntry->sortItems(sortKey_, sortOrder_); }
+void fNembo::UpdateEntryRows(int16_t number) {
+  if (namesStale_) {
+    LoadEntryList();
+    return;
+  }
+  Trap(kModule, "LoadEntryList", [&] {
+    RecordList records;
+    if (gSQL.EntryList(records) != 0) return;
+    const QString changed = number != 0 ? QString::number(number) : QString();
+    QSet<QString> inStore;
+    inStore.reserve(static_cast<qsizetype>(records.size()));
+    LocationNames names;
+    for (const pugi::xml_node& r : records) {
+      const QString no = Field(r, entry::kNemboNo);
+      const QString key = QStringLiteral("K") + no;
+      inStore.insert(key);
+      if (no != changed && entries_.contains(key)) continue;
+      LogEntry e = EntryFromRecord(r);
+      if (const auto old = entries_.constFind(key); old != entries_.constEnd() && *old == e) continue;
+      entryModel->PutRow(EntryListRow(e, names.Get(e.LocNo)));
+      entries_.insert(key, std::move(e));
+    }
+    if (inStore.size() != entries_.size()) {
+      for (auto it = entries_.begin(); it != entries_.end();) {
+        if (inStore.contains(it.key())) {
+          ++it;
+          continue;
+        }
+        entryModel->RemoveRow(it.key());
+        it = entries_.erase(it);
+      }
+    }
+    // As after a refill: rows with equal texts in file order.
+    if (sorted_) entrySort->Resort();
+    SetCHIcons();
+    SelectFirstRow();
+  });
+}
+
+void fNembo::SortList() { entrySort->sort(sortKey_, sortOrder_); }
 
 void fNembo::SelectFirstRow() {
-  if (lvwEntry->topLevelItemCount() == 0) return;
-  QTreeWidgetItem* first = lvwEntry->topLevelItem(0);
-  lvwEntry->setCurrentItem(first);
-  first->setSelected(true);
-  lvwEntry->scrollToItem(first);
+  if (entrySort->rowCount() == 0) return;
+  const QModelIndex first = entrySort->index(0, 0);
+  lvwEntry->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  lvwEntry->scrollTo(first);
 }
 
 void fNembo::lvwEntry_ColumnClick(int column) {
@@ -253,13 +285,7 @@ void fNembo::lvwEntry_ColumnClick(int column) {
 
 void fNembo::SetCHIcons() {
   Trap(kModule, "SetCHIcons", [&] {
-    QTreeWidgetItem* h = lvwEntry->headerItem();
-    for (int c = 0; c < lvwEntry->columnCount(); ++c) {
-      if (c != sortKey_)
-        h->setIcon(c, QIcon());
-      else
-        h->setIcon(c, ilSort.value(sortOrder_ == Qt::DescendingOrder ? QStringLiteral("Down") : QStringLiteral("Up")));
-    }
+    entryModel->SetSortArrows(sortKey_, sortOrder_, ilSort.value(QStringLiteral("Up")), ilSort.value(QStringLiteral("Down")));
   });
 }
 
@@ -278,9 +304,9 @@ void fNembo::SetControls(bool enabled) {
 }
 
 int16_t fNembo::SelectedEntryNo() const {
-  const QList<QTreeWidgetItem*> selected = lvwEntry->selectedItems();
+  const QModelIndexList selected = lvwEntry->selectionModel()->selectedRows();
   if (selected.isEmpty()) return 0;
-  return ToInt16(selected.first()->data(0, Qt::UserRole).toString().mid(1));
+  return ToInt16(selected.first().data(ListModel::kKeyRole).toString().mid(1));
 }
 
 bool fNembo::eventFilter(QObject* watched, QEvent* event) {
@@ -302,16 +328,15 @@ bool fNembo::eventFilter(QObject* watched, QEvent* event) {
 
 void fNembo::lvwEntry_MouseDown(Qt::MouseButton button, const QPoint& p) {
   Trap(kModule, "lvwEntry_MouseDown", [&] {
-    QTreeWidgetItem* under = lvwEntry->itemAt(p);
-    if (under) {
-      lvwEntry->setCurrentItem(under);
-      under->setSelected(true);
-    }
+    const QModelIndex hit = lvwEntry->indexAt(p);
+    const bool under = hit.isValid();
+    if (under)
+      lvwEntry->selectionModel()->setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     RecordList locations;
     if (gSQL.LocationList(locations) != 0) return;
-    const bool rows = lvwEntry->topLevelItemCount() > 0;
+    const bool rows = entrySort->rowCount() > 0;
     const bool add = !locations.empty();
-    const bool editDelete = under != nullptr && rows;
+    const bool editDelete = under && rows;
     Button(QStringLiteral("icoAdd"))->setEnabled(add);
     Button(QStringLiteral("icoEdit"))->setEnabled(editDelete);
     Button(QStringLiteral("icoDelete"))->setEnabled(editDelete);
@@ -331,8 +356,8 @@ void fNembo::lvwEntry_MouseDown(Qt::MouseButton button, const QPoint& p) {
 
 void fNembo::lvwEntry_DblClick() {
   Trap(kModule, "lvwEntry_DblClick", [&] {
-    QTreeWidgetItem* current = lvwEntry->currentItem();
-    if (lvwEntry->topLevelItemCount() > 0 && current && current->isSelected()) Edit();
+    const QModelIndex current = lvwEntry->currentIndex();
+    if (entrySort->rowCount() > 0 && current.isValid() && lvwEntry->selectionModel()->isSelected(current)) Edit();
   });
 }
 
@@ -355,7 +380,7 @@ void fNembo::Add() {
     const ControlsBack back(this);
     fEntry editor(this);
     editor.SetData(0, false);
-    LoadEntryList();
+    UpdateEntryRows(0);
   });
 }
 
@@ -363,11 +388,11 @@ void fNembo::Edit() {
   Trap(kModule, "Edit", [&] {
     SetControls(false);
     const ControlsBack back(this);
-    if (lvwEntry->selectedItems().isEmpty()) return;
+    if (!lvwEntry->selectionModel()->hasSelection()) return;
     const int16_t n = SelectedEntryNo();
     fEntry editor(this);
     editor.SetData(n, false);
-    LoadEntryList();
+    UpdateEntryRows(n);
   });
 }
 
@@ -375,11 +400,11 @@ void fNembo::Delete() {
   Trap(kModule, "Delete", [&] {
     SetControls(false);
     const ControlsBack back(this);
-    if (lvwEntry->selectedItems().isEmpty()) return;
+    if (!lvwEntry->selectionModel()->hasSelection()) return;
     const int16_t n = SelectedEntryNo();
     fEntry editor(this);
     editor.SetData(n, true);
-    LoadEntryList();
+    UpdateEntryRows(n);
   });
 }
 
@@ -387,6 +412,7 @@ void fNembo::Locations() {
   Trap(kModule, "Locations", [&] {
     SetControls(false);
     const ControlsBack back(this);
+    namesStale_ = true;
     fLocs locs(this);
     locs.printListing = ShowLocationReport;
     locs.exec();

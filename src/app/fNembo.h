@@ -9,7 +9,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QHash>
+#include <QTreeView>
+
+#include "lists/ListModel.h"
+#include "store/Values.h"
 
 class fNembo : public QMainWindow {
   Q_OBJECT
@@ -37,12 +41,18 @@ class fNembo : public QMainWindow {
   int SortKey() const { return sortKey_; }
   Qt::SortOrder SortOrder() const { return sortOrder_; }
 
+  // After Add, Edit or Delete: the rows of added, changed (number) and removed entries
+  // follow the store; the other rows stay.
+  void UpdateEntryRows(int16_t number);
+
   // The entry number of the selected row, or 0 when no row is selected.
   int16_t SelectedEntryNo() const;
 
   QToolBar* tlbNembo;
   QMap<QString, QIcon> imlToolbarIcons;
-  QTreeWidget* lvwEntry;
+  QTreeView* lvwEntry;
+  ListModel* entryModel;  // one row per entry, in file order
+  ListSortProxy* entrySort;  // what the list shows: sorted, and filtered by the find bar
   QMap<QString, QIcon> ilSort;
   QLabel* Label1;
   QPushButton* cmdExit;
@@ -77,4 +87,6 @@ class fNembo : public QMainWindow {
   int sortKey_ = 0;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool exiting_ = false;
+  bool namesStale_ = false;  // the locations window was open: names may have changed
+  QHash<QString, LogEntry> entries_;  // by row key
 };

@@ -5,28 +5,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "store/LocationLayout.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "dlgLocMaint.h"
+#include "lists/ListRows.h"
 #include "store/cSQL.h"
 
 namespace {
 constexpr const char* kModule = "fLocs";
-constexpr int kKeyRole = Qt::UserRole;
-
-// Rows compare by their text without regard to case.
-class LocItem : public QTreeWidgetItem {
- public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-  bool operator<(const QTreeWidgetItem& other) const override {
-    const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return QString::compare(text(c), other.text(c), Qt::CaseInsensitive) < 0;
-  }
-};
+constexpr int kKeyRole = ListModel::kKeyRole;
 
 QIcon Arrow(bool up) {
   QPixmap pm(16, 16);
@@ -49,10 +40,11 @@ fLocs::fLocs(QWidget* parent) : QDialog(parent) {
   ilSort.insert(QStringLiteral("Down"), Arrow(false));
   ilSort.insert(QStringLiteral("Up"), Arrow(true));
 
-  lvwLocs = new QTreeWidget(this);
+  locModel = new ListModel({QStringLiteral("Location Name")}, this);
+  locSort = new ListSortProxy(locModel, this);
+  lvwLocs = new QTreeView(this);
   lvwLocs->setObjectName(QStringLiteral("lvwLocs"));
-  lvwLocs->setColumnCount(1);
-  lvwLocs->setHeaderLabels({QStringLiteral("Location Name")});
+  lvwLocs->setModel(locSort);
   lvwLocs->setRootIsDecorated(false);
   lvwLocs->setItemsExpandable(false);
   lvwLocs->setUniformRowHeights(true);
@@ -101,31 +93,32 @@ void fLocs::LoadLocations() {
     RecordList list;
     if (gSQL.LocationList(list) != 0) return;
     // The row the user was on stays current, so a second Edit or Delete acts on it again.
-    const QString currentKey = lvwLocs->currentItem() ? lvwLocs->currentItem()->data(0, kKeyRole).toString() : QString();
-    lvwLocs->clear();
-    QTreeWidgetItem* again = nullptr;
+    const QString currentKey = lvwLocs->currentIndex().data(kKeyRole).toString();
+    QVector<ListRow> rows;
+    rows.reserve(static_cast<qsizetype>(list.size()));
     int16_t count = 0;
-    for (const pugi::xml_node& r : list) {
-      auto* item = new LocItem(lvwLocs);
-      item->setText(0, Field(r, loc::kLocName));
-      item->setData(0, kKeyRole, QStringLiteral("K") + Field(r, loc::kLocNo));
-      if (!currentKey.isEmpty() && item->data(0, kKeyRole).toString() == currentKey) again = item;
-      if (count == INT16_MAX) throw RunError(ErrNo::Overflow);
-      ++count;
+    try {
+      for (const pugi::xml_node& r : list) {
+        rows.append(LocationListRow(LocationFromRecord(r)));
+        if (count == INT16_MAX) throw RunError(ErrNo::Overflow);
+        ++count;
+      }
+    } catch (...) {
+      locModel->SetRows(std::move(rows));
+      throw;
     }
-    if (sorted_) lvwLocs->sortItems(sortColumn_, order_);
-    if (again) lvwLocs->setCurrentItem(again);
+    locModel->SetRows(std::move(rows));  // a sorted list sorts the new rows in
+    const int again = locModel->RowOfKey(currentKey);
+    if (!currentKey.isEmpty() && again >= 0)
+      lvwLocs->selectionModel()->setCurrentIndex(locSort->mapFromSource(locModel->index(again, 0)),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     SetCHIcons();
   });
 }
 
 void fLocs::SetCHIcons() {
   Trap(kModule, "SetCHIcons", [&] {
-    QTreeWidgetItem* h = lvwLocs->headerItem();
-    for (int c = 0; c < lvwLocs->columnCount(); ++c) {
-      if (c != sortColumn_) h->setIcon(c, QIcon());
-      else h->setIcon(c, ilSort.value(order_ == Qt::DescendingOrder ? QStringLiteral("Down") : QStringLiteral("Up")));
-    }
+    locModel->SetSortArrows(sortColumn_, order_, ilSort.value(QStringLiteral("Up")), ilSort.value(QStringLiteral("Down")));
   });
 }
 
@@ -150,11 +143,11 @@ void fLocs::lvwLocs_ColumnClick(int column) {
       sortColumn_ = column;
     }
     sorted_ = true;
-    lvwLocs->sortItems(sortColumn_, order_);
-    if (lvwLocs->topLevelItemCount() > 0) {
-      QTreeWidgetItem* first = lvwLocs->topLevelItem(0);
-      lvwLocs->setCurrentItem(first);
-      lvwLocs->scrollToItem(first);
+    locSort->sort(sortColumn_, order_);
+    if (locSort->rowCount() > 0) {
+      const QModelIndex first = locSort->index(0, 0);
+      lvwLocs->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      lvwLocs->scrollTo(first);
     }
     SetCHIcons();
   });
@@ -162,10 +155,11 @@ void fLocs::lvwLocs_ColumnClick(int column) {
 
 void fLocs::lvwLocs_MouseDown(const QPoint& p) {
   Trap(kModule, "lvwLocs_MouseDown", [&] {
-    QTreeWidgetItem* hit = lvwLocs->itemAt(p);
-    if (hit) lvwLocs->setCurrentItem(hit);
+    const QModelIndex hit = lvwLocs->indexAt(p);
+    if (hit.isValid())
+      lvwLocs->selectionModel()->setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     cmdAdd->setEnabled(true);
-    const bool row = hit && lvwLocs->topLevelItemCount() > 0;
+    const bool row = hit.isValid() && locSort->rowCount() > 0;
     cmdEdit->setEnabled(row);
     cmdDelete->setEnabled(row);
   });
@@ -173,8 +167,8 @@ void fLocs::lvwLocs_MouseDown(const QPoint& p) {
 
 void fLocs::lvwLocs_DblClick() {
   Trap(kModule, "lvwLocs_DblClick", [&] {
-    QTreeWidgetItem* current = lvwLocs->currentItem();
-    if (current && current->isSelected()) Edit();
+    const QModelIndex current = lvwLocs->currentIndex();
+    if (current.isValid() && lvwLocs->selectionModel()->isSelected(current)) Edit();
   });
 }
 
@@ -190,9 +184,9 @@ bool fLocs::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool fLocs::CurrentNumber(int16_t& number) const {
-  const QTreeWidgetItem* current = lvwLocs->currentItem();
-  if (!current) return false;
-  number = ToInt16(current->data(0, kKeyRole).toString().mid(1));
+  const QModelIndex current = lvwLocs->currentIndex();
+  if (!current.isValid()) return false;
+  number = ToInt16(current.data(kKeyRole).toString().mid(1));
   return true;
 }
 

@@ -8,7 +8,9 @@
 #include <functional>
 
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
+class ListModel;
+class ListSortProxy;
 
 class fLocs : public QDialog {
   Q_OBJECT
@@ -25,7 +27,9 @@ class fLocs : public QDialog {
   bool Sorted() const { return sorted_; }
   Qt::SortOrder SortOrder() const { return order_; }
 
-  QTreeWidget* lvwLocs = nullptr;
+  QTreeView* lvwLocs = nullptr;
+  ListModel* locModel = nullptr;
+  ListSortProxy* locSort = nullptr;
   QMap<QString, QIcon> ilSort;  // "Down", "Up"
   QPushButton* cmdAdd = nullptr;
   QPushButton* cmdEdit = nullptr;

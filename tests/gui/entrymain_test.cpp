@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
+#include "ListView.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
@@ -66,11 +67,10 @@ class EntryMainTest : public ::testing::Test {
     QTest::keyClick(box, Qt::Key_Tab);
   }
 
-  int Rows() const { return window->lvwEntry->topLevelItemCount(); }
+  int Rows() const { return ::Rows(window->lvwEntry); }
   void SelectRow(int r) {
-    QTreeWidgetItem* item = window->lvwEntry->topLevelItem(r);
-    window->lvwEntry->setCurrentItem(item);
-    item->setSelected(true);
+    window->lvwEntry->selectionModel()->setCurrentIndex(Cell(window->lvwEntry, r),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
 };
 

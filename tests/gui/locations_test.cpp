@@ -16,11 +16,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "ListView.h"
 #include "ScriptedHost.h"
 #include "app/fNembo.h"
 #include "TestDir.h"
@@ -485,7 +486,7 @@ TEST_F(Locations, PictureTabWritesThePathField) {
 
 QStringList Names(const fLocs& w) {
   QStringList out;
-  for (int i = 0; i < w.lvwLocs->topLevelItemCount(); ++i) out << w.lvwLocs->topLevelItem(i)->text(0);
+  for (int i = 0; i < Rows(w.lvwLocs); ++i) out << CellText(w.lvwLocs, i, 0);
   return out;
 }
 
@@ -499,19 +500,20 @@ TEST_F(Locations, ListSortsByNameWithHeaderArrows) {
   fLocs w;
   Show(&w);
   EXPECT_EQ(w.windowTitle(), "Location Listing");
-  EXPECT_EQ(w.lvwLocs->headerItem()->text(0), "Location Name");
+  EXPECT_EQ(HeaderText(w.lvwLocs, 0), "Location Name");
   EXPECT_EQ(Names(w), (QStringList{"banana", "Apple", "cherry"}));
-  EXPECT_EQ(w.lvwLocs->topLevelItem(1)->data(0, Qt::UserRole).toString(), "K2");
+  EXPECT_EQ(RowKey(w.lvwLocs, 1), "K2");
   const qint64 up = w.ilSort["Up"].cacheKey(), down = w.ilSort["Down"].cacheKey();
   ASSERT_NE(up, down);
 
   ClickHeader(w);
   EXPECT_EQ(Names(w), (QStringList{"Apple", "banana", "cherry"}));
-  EXPECT_EQ(w.lvwLocs->headerItem()->icon(0).cacheKey(), up);
-  EXPECT_EQ(w.lvwLocs->currentItem(), w.lvwLocs->topLevelItem(0));
+  EXPECT_EQ(HeaderIcon(w.lvwLocs, 0).cacheKey(), up);
+  EXPECT_EQ(w.lvwLocs->currentIndex().row(), 0);
+  EXPECT_TRUE(RowSelected(w.lvwLocs, 0));
   ClickHeader(w);
   EXPECT_EQ(Names(w), (QStringList{"cherry", "banana", "Apple"}));
-  EXPECT_EQ(w.lvwLocs->headerItem()->icon(0).cacheKey(), down);
+  EXPECT_EQ(HeaderIcon(w.lvwLocs, 0).cacheKey(), down);
 
   // A reload keeps the order.
   w.LoadLocations();
@@ -534,11 +536,11 @@ TEST_F(Locations, ListButtonStatesFollowMousePresses) {
   EXPECT_TRUE(w.cmdPrint->isEnabled());
   EXPECT_TRUE(w.cmdOK->isEnabled());
 
-  const QRect second = w.lvwLocs->visualItemRect(w.lvwLocs->topLevelItem(1));
+  const QRect second = RowRect(w.lvwLocs, 1);
   QTest::mouseClick(vp, Qt::RightButton, {}, second.center());
   EXPECT_TRUE(w.cmdEdit->isEnabled());
   EXPECT_TRUE(w.cmdDelete->isEnabled());
-  EXPECT_EQ(w.lvwLocs->currentItem()->text(0), "Two");
+  EXPECT_EQ(CurrentText(w.lvwLocs), "Two");
 }
 
 TEST_F(Locations, ListDeleteGoesThroughTheEditorQuestion) {
@@ -546,7 +548,7 @@ TEST_F(Locations, ListDeleteGoesThroughTheEditorQuestion) {
   fLocs w;
   Show(&w);
   QWidget* vp = w.lvwLocs->viewport();
-  QTest::mouseClick(vp, Qt::LeftButton, {}, w.lvwLocs->visualItemRect(w.lvwLocs->topLevelItem(0)).center());
+  QTest::mouseClick(vp, Qt::LeftButton, {}, RowRect(w.lvwLocs, 0).center());
   TestHost().answers.push_back(MsgResult::No);
   QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
   EXPECT_EQ(Names(w), (QStringList{"One", "Two"}));
@@ -588,7 +590,7 @@ TEST_F(Locations, EmptyListEditAndDeleteDoNothing) {
   Store({});
   fLocs w;
   Show(&w);
-  EXPECT_EQ(w.lvwLocs->topLevelItemCount(), 0);
+  EXPECT_EQ(Rows(w.lvwLocs), 0);
   QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
   QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
   EXPECT_TRUE(TestHost().messages.empty());
@@ -631,7 +633,7 @@ TEST_F(Locations, ListDoubleClickEditsTheRow) {
     opened = d->txtLocName->text() + "/" + QString::number(d->Number());
     QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
   });
-  const QPoint p = w.lvwLocs->visualItemRect(w.lvwLocs->topLevelItem(1)).center();
+  const QPoint p = RowRect(w.lvwLocs, 1).center();
   QTest::mouseClick(w.lvwLocs->viewport(), Qt::LeftButton, {}, p);
   QTest::mouseDClick(w.lvwLocs->viewport(), Qt::LeftButton, {}, p);
   EXPECT_EQ(opened, "Seven/7");

@@ -4,12 +4,14 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "ListView.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
@@ -52,9 +54,9 @@ Fields Entry(int no, const QString& date, int loc) {
           {entry::kStartTime, "06:00"}, {entry::kEndTime, "09:30"}, {entry::kLocNo, QString::number(loc)}};
 }
 
-QStringList RowTexts(QTreeWidgetItem* item) {
+QStringList RowTexts(const QTreeView& v, int row) {
   QStringList t;
-  for (int c = 0; c < 9; ++c) t << item->text(c);
+  for (int c = 0; c < 9; ++c) t << CellText(&v, row, c);
   return t;
 }
 
@@ -85,11 +87,11 @@ class NemboTest : public ::testing::Test {
     return *window;
   }
 
-  QTreeWidget& List() { return *window->lvwEntry; }
+  QTreeView& List() { return *window->lvwEntry; }
 
   QStringList Column(int c) {
     QStringList t;
-    for (int i = 0; i < List().topLevelItemCount(); ++i) t << List().topLevelItem(i)->text(c);
+    for (int i = 0; i < Rows(&List()); ++i) t << CellText(&List(), i, c);
     return t;
   }
 
@@ -98,14 +100,14 @@ class NemboTest : public ::testing::Test {
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 8, h->height() / 2));
   }
 
-  QPoint RowPoint(int row) { return List().visualItemRect(List().topLevelItem(row)).center(); }
+  QPoint RowPoint(int row) { return RowRect(&List(), row).center(); }
   QPoint EmptyPoint() { return QPoint(20, List().viewport()->height() - 4); }
 
   // Which header shows which arrow: "" for none, "Up" or "Down".
   QStringList Arrows() {
     QStringList a;
     for (int c = 0; c < 9; ++c) {
-      const QIcon icon = List().headerItem()->icon(c);
+      const QIcon icon = HeaderIcon(&List(), c);
       if (icon.isNull())
         a << "";
       else if (icon.cacheKey() == window->ilSort.value("Up").cacheKey())
@@ -150,7 +152,7 @@ TEST_F(NemboTest, WindowHasItsCaptionToolbarColumnsAndPopup) {
   EXPECT_EQ(texts, captions);
   EXPECT_EQ(tooltips, tips);
   QStringList headings;
-  for (int c = 0; c < List().columnCount(); ++c) headings << List().headerItem()->text(c);
+  for (int c = 0; c < List().model()->columnCount(); ++c) headings << HeaderText(&List(), c);
   EXPECT_EQ(headings, QStringList({"From", "To", "Location", "Start", "End", "Tide-Start", "Tide-End", "Rating", "Action"}));
   EXPECT_EQ(List().toolTip(), "Right-click in the list area for options");
   EXPECT_EQ(w.Label1->text(), "(right click list for options, click on a column header to sort the data)");
@@ -174,21 +176,21 @@ TEST_F(NemboTest, ListShowsTextsCodesAndKeys) {
   Fields lost2 = Entry(6, "2024-04-02", 7);
   Store({coded, empty, lost1, lost2}, {LocationXml(1, "Harbour Wall"), LocationXml(2, "North Point")});
   Open();
-  ASSERT_EQ(List().topLevelItemCount(), 4);
-  EXPECT_EQ(RowTexts(List().topLevelItem(0)), QStringList({"2024-03-02", "2024-03-02", "Harbour Wall", "06:00", "09:30",
+  ASSERT_EQ(Rows(&List()), 4);
+  EXPECT_EQ(RowTexts(List(), 0), QStringList({"2024-03-02", "2024-03-02", "Harbour Wall", "06:00", "09:30",
                                                            "Top", "Run In", "2 - Good", "3 - Hot!"}));
-  EXPECT_EQ(RowTexts(List().topLevelItem(1)), QStringList({"2024-03-09", "2024-03-09", "North Point", "06:00", "09:30",
+  EXPECT_EQ(RowTexts(List(), 1), QStringList({"2024-03-09", "2024-03-09", "North Point", "06:00", "09:30",
                                                            "Not Set", "Not Set", " - Not Set", " - Not Set"}));
-  EXPECT_EQ(List().topLevelItem(2)->text(2), "1");
-  EXPECT_EQ(List().topLevelItem(3)->text(2), "1");
+  EXPECT_EQ(CellText(&List(), 2, 2), "1");
+  EXPECT_EQ(CellText(&List(), 3, 2), "1");
   // The failed lookup is reported once for the missing number, not once per row.
   ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in cSQL.LocationNameGet"));
   QStringList keys;
-  for (int i = 0; i < 4; ++i) keys << List().topLevelItem(i)->data(0, Qt::UserRole).toString();
+  for (int i = 0; i < 4; ++i) keys << RowKey(&List(), i);
   EXPECT_EQ(keys, QStringList({"K1", "K2", "K5", "K6"}));
   // The first row is selected after loading, and its key gives the entry number.
-  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(RowSelected(&List(), 0));
   EXPECT_EQ(window->SelectedEntryNo(), 1);
 }
 
@@ -202,8 +204,8 @@ TEST_F(NemboTest, ARecordTooShortToListIsReportedAndTheRowsBeforeItStay) {
   Open();
   ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in fNembo.LoadEntryList"));
-  ASSERT_EQ(List().topLevelItemCount(), 1);
-  EXPECT_EQ(List().topLevelItem(0)->text(0), "2024-03-02");
+  ASSERT_EQ(Rows(&List()), 1);
+  EXPECT_EQ(CellText(&List(), 0, 0), "2024-03-02");
 }
 
 TEST_F(NemboTest, HeaderClicksSortAsTextWithoutCaseAndShowArrows) {
@@ -219,13 +221,13 @@ TEST_F(NemboTest, HeaderClicksSortAsTextWithoutCaseAndShowArrows) {
   ClickHeader(2);
   EXPECT_EQ(Column(2), QStringList({"apple Bay", "Bream Creek", "Zed Point"}));
   EXPECT_EQ(Arrows(), QStringList({"", "", "Up", "", "", "", "", "", ""}));
-  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(RowSelected(&List(), 0));
 
   ClickHeader(2);
   EXPECT_EQ(window->SortOrder(), Qt::DescendingOrder);
   EXPECT_EQ(Column(2), QStringList({"Zed Point", "Bream Creek", "apple Bay"}));
   EXPECT_EQ(Arrows(), QStringList({"", "", "Down", "", "", "", "", "", ""}));
-  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(RowSelected(&List(), 0));
   EXPECT_EQ(window->SelectedEntryNo(), 1);
 
   // Another column starts ascending again.
@@ -258,7 +260,7 @@ TEST_F(NemboTest, DeleteTakesTheSelectedRowsEntryAndTheReloadKeepsTheSort) {
   EXPECT_TRUE(window->Sorted());
   EXPECT_EQ(Column(2), QStringList({"Zed Point", "Mullet Rock", "apple Bay"}));
   EXPECT_EQ(Arrows(), QStringList({"", "", "Down", "", "", "", "", "", ""}));
-  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(RowSelected(&List(), 0));
   EXPECT_EQ(window->SelectedEntryNo(), 1);
   EXPECT_TRUE(List().isEnabled());
 }
@@ -266,7 +268,7 @@ TEST_F(NemboTest, DeleteTakesTheSelectedRowsEntryAndTheReloadKeepsTheSort) {
 TEST_F(NemboTest, EnabledStatesWithoutLocationsOrEntries) {
   Store({}, {});
   Open();
-  EXPECT_EQ(List().topLevelItemCount(), 0);
+  EXPECT_EQ(Rows(&List()), 0);
   const std::map<QString, bool> expected = {{"icoAdd", false}, {"icoEdit", false},   {"icoDelete", false},
                                             {"Earth", true},   {"icoReports", false}, {"icoTides", true},
                                             {"icoAbout", true}};
@@ -299,7 +301,7 @@ TEST_F(NemboTest, MousePressRecomputesStatesAndSelectsTheRowUnderIt) {
   QTest::mouseRelease(List().viewport(), Qt::LeftButton, {}, RowPoint(1));
   EXPECT_TRUE(window->Button("icoEdit")->isEnabled());
   EXPECT_TRUE(window->Button("icoDelete")->isEnabled());
-  EXPECT_TRUE(List().topLevelItem(1)->isSelected());
+  EXPECT_TRUE(RowSelected(&List(), 1));
   EXPECT_EQ(window->SelectedEntryNo(), 2);
 
   // A location removed behind the window's back shows at the next press.
@@ -331,7 +333,7 @@ TEST_F(NemboTest, DoubleClickEditsTheEntryOfTheRow) {
   EXPECT_EQ(opened, "2");
   EXPECT_TRUE(greyed);
   EXPECT_TRUE(List().isEnabled());
-  EXPECT_EQ(List().topLevelItemCount(), 2);
+  EXPECT_EQ(Rows(&List()), 2);
 }
 
 TEST_F(NemboTest, AfterAddTheNewRowIsSelectedButEditWaitsForAMousePress) {
@@ -356,9 +358,9 @@ TEST_F(NemboTest, AfterAddTheNewRowIsSelectedButEditWaitsForAMousePress) {
   window->Button("icoAdd")->trigger();
   poll->stop();
   ASSERT_TRUE(editorSeen);
-  ASSERT_EQ(List().topLevelItemCount(), 1);
-  EXPECT_EQ(List().topLevelItem(0)->text(0), "2024-05-01");
-  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  ASSERT_EQ(Rows(&List()), 1);
+  EXPECT_EQ(CellText(&List(), 0, 0), "2024-05-01");
+  EXPECT_TRUE(RowSelected(&List(), 0));
   EXPECT_FALSE(window->Button("icoEdit")->isEnabled());
   EXPECT_FALSE(window->Button("icoReports")->isEnabled());
   QTest::mousePress(List().viewport(), Qt::LeftButton, {}, RowPoint(0));
@@ -586,7 +588,7 @@ TEST_F(NemboTest, MainWithMissingEntriesReportsOnceAndShowsEmptyListUnderSplash)
   // Main returns when the splash has closed itself.
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_NE(MainWindow(), nullptr);
-  EXPECT_EQ(MainWindow()->lvwEntry->topLevelItemCount(), 0);
+  EXPECT_EQ(Rows(MainWindow()->lvwEntry), 0);
   ASSERT_EQ(TestHost().messages.size(), 1u);
   EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in cSQL.EntryList"));
   EXPECT_TRUE(MainWindow()->Button("icoAdd")->isEnabled());
@@ -601,3 +603,80 @@ TEST_F(NemboTest, MainWithFailingInitShowsNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+// Runs the editor of a toolbar command, letting it store the working record changed by
+// change, and returns how often the list was refilled meanwhile.
+int SaveThroughEditor(fNembo& w, const char* button, const std::function<void(cRecord&)>& change) {
+  int resets = 0;
+  QObject::connect(w.entryModel, &QAbstractItemModel::modelReset, &w, [&] { ++resets; });
+  auto* poll = new QTimer(&w);
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    auto* e = qobject_cast<fEntry*>(QApplication::activeModalWidget());
+    if (!e || !e->isVisible()) return;
+    poll->stop();
+    cRecord r(e->WorkingRecord().node());
+    change(r);
+    EXPECT_EQ(gSQL.EntryUpdate(r.node()), 0);
+    e->close();
+  });
+  poll->start(10);
+  w.Button(button)->trigger();
+  poll->stop();
+  delete poll;
+  return resets;
+}
+}  // namespace
+
+TEST_F(NemboTest, AnEditedEntryMovesToItsPlaceWithoutARefill) {
+  Store({Entry(1, "2024-03-02", 1), Entry(2, "2024-03-09", 2), Entry(3, "2024-03-16", 1)},
+        {LocationXml(1, "Harbour Wall"), LocationXml(2, "North Point")});
+  Open();
+  ClickHeader(2);  // by location: Harbour Wall (1, 3), North Point (2)
+  ASSERT_EQ(Column(0), QStringList({"2024-03-02", "2024-03-16", "2024-03-09"}));
+  QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, RowPoint(2));
+  ASSERT_EQ(window->SelectedEntryNo(), 2);
+  const int resets = SaveThroughEditor(*window, "icoEdit", [](cRecord& r) {
+    r.SetField(entry::kLocNo, "1");
+    r.SetField(entry::kStartDate, "2024-02-01");
+  });
+  EXPECT_EQ(resets, 0) << "only the changed row is updated";
+  // Equal locations in file order, as after a refill; the first row selected.
+  EXPECT_EQ(Column(0), QStringList({"2024-03-02", "2024-02-01", "2024-03-16"}));
+  EXPECT_EQ(Column(2), QStringList({"Harbour Wall", "Harbour Wall", "Harbour Wall"}));
+  EXPECT_TRUE(RowSelected(&List(), 0));
+  EXPECT_EQ(Arrows(), QStringList({"", "", "Up", "", "", "", "", "", ""}));
+
+  // Delete removes its row alone.
+  QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, RowPoint(1));
+  TestHost().answers.push_back(MsgResult::Yes);
+  int deleteResets = 0;
+  QObject::connect(window->entryModel, &QAbstractItemModel::modelReset, window.get(), [&] { ++deleteResets; });
+  window->Button("icoDelete")->trigger();
+  EXPECT_EQ(deleteResets, 0);
+  EXPECT_EQ(Column(0), QStringList({"2024-03-02", "2024-03-16"}));
+}
+
+TEST_F(NemboTest, ARenamedLocationShowsInEveryRowAfterTheNextEdit) {
+  Store({Entry(1, "2024-03-02", 1), Entry(2, "2024-03-09", 1)}, {LocationXml(1, "Harbour Wall")});
+  Open();
+  // Renamed while the location list was open; the entry list is not reloaded then.
+  auto* poll = new QTimer(window.get());
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || m->objectName() != "fLocs") return;
+    poll->stop();
+    cRecord loc;
+    ASSERT_EQ(gSQL.LocationGet(1, loc), 0);
+    loc.SetField(1, "Old Wharf");
+    EXPECT_EQ(gSQL.LocationUpdate(loc.node()), 0);
+    m->close();
+  });
+  poll->start(10);
+  window->Button("Earth")->trigger();
+  EXPECT_EQ(Column(2), QStringList({"Harbour Wall", "Harbour Wall"}));
+  QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, RowPoint(1));
+  SaveThroughEditor(*window, "icoEdit", [](cRecord& r) { r.SetField(entry::kEndTime, "10:00"); });
+  EXPECT_EQ(Column(2), QStringList({"Old Wharf", "Old Wharf"}));
+  EXPECT_EQ(Column(4), QStringList({"09:30", "10:00"}));
+}

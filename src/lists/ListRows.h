@@ -1,0 +1,10 @@
+#pragma once
+// The rows the two lists show, made from the typed values.
+#include "ListModel.h"
+#include "store/Values.h"
+
+extern const char* const kEntryListHeadings[9];
+
+// From, To, Location, Start, End, Tide-Start, Tide-End, Rating, Action.
+ListRow EntryListRow(const LogEntry& e, const QString& locationName);
+ListRow LocationListRow(const Location& l);

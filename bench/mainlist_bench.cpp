@@ -86,6 +86,21 @@ void BM_SaveEditedEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveEditedEntry)->Unit(benchmark::kMillisecond);
 
+// The store's save alone, to tell it from the list's share of the wait above.
+void BM_SaveOnly(benchmark::State& state) {
+  gSQL.Init();
+  int k = 0;
+  for (auto _ : state) {
+    const int16_t n = static_cast<int16_t>(1 + (k * 37) % kEntries);
+    cRecord r;
+    if (gSQL.EntryGet(n, r) != 0) state.SkipWithError("no entry");
+    r.SetField(entry::kEndTime, QStringLiteral("1%1:15").arg(k++ % 10));
+    if (gSQL.EntryUpdate(r.node()) != 0) state.SkipWithError("not saved");
+  }
+  gSQL.DeInit();
+}
+BENCHMARK(BM_SaveOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

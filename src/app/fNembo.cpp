@@ -198,14 +198,13 @@ void fNembo::LoadEntryList() {
     QVector<ListRow> rows;
     rows.reserve(static_cast<qsizetype>(records.size()));
     entries_.clear();
-    entries_.reserve(static_cast<qsizetype>(records.size()));
+    entriesLoaded_ = false;
     // Sorting waits until every row is in, so the proxy sorts once.
     entrySort->sort(-1);
     try {
       for (const pugi::xml_node& r : records) {
-        LogEntry e = EntryFromRecord(r);
+        const LogEntry e = EntryListFields(r);
         rows.append(EntryListRow(e, names.Get(e.LocNo)));
-        entries_.insert(rows.last().key, std::move(e));
       }
     } catch (...) {
       // The rows made before a record that cannot be listed stay in the list.
@@ -228,35 +227,75 @@ void fNembo::UpdateEntryRows(int16_t number) {
   Trap(kModule, "LoadEntryList", [&] {
     RecordList records;
     if (gSQL.EntryList(records) != 0) return;
-    const QString changed = number != 0 ? QString::number(number) : QString();
-    QSet<QString> inStore;
-    inStore.reserve(static_cast<qsizetype>(records.size()));
     LocationNames names;
-    for (const pugi::xml_node& r : records) {
-      const QString no = Field(r, entry::kNemboNo);
-      const QString key = QStringLiteral("K") + no;
-      inStore.insert(key);
-      if (no != changed && entries_.contains(key)) continue;
-      LogEntry e = EntryFromRecord(r);
-      if (const auto old = entries_.constFind(key); old != entries_.constEnd() && *old == e) continue;
-      entryModel->PutRow(EntryListRow(e, names.Get(e.LocNo)));
-      entries_.insert(key, std::move(e));
+    const auto put = [&](pugi::xml_node r) {
+      const LogEntry shown = EntryListFields(r);
+      ListRow row = EntryListRow(shown, names.Get(shown.LocNo));
+      if (entriesLoaded_) entries_.insert(row.key, EntryFromRecord(r));
+      const int at = entryModel->RowOfKey(row.key);
+      if (at < 0 || entryModel->Row(at).texts != row.texts) entryModel->PutRow(std::move(row));
+    };
+    // The number compared as stored text: no text is made per record.
+    const QByteArray wanted = QByteArray::number(number);
+    const auto find = [&]() -> pugi::xml_node {
+      for (const pugi::xml_node& r : records)
+        if (wanted == FieldNode(r, entry::kNemboNo).text().get()) return r;
+      return {};
+    };
+    const qsizetype stored = static_cast<qsizetype>(records.size());
+    const qsizetype listed = entryModel->rowCount();
+    const QString key = QStringLiteral("K") + QString::number(number);
+    bool done = false;
+    if (number != 0 && stored == listed) {
+      if (const pugi::xml_node r = find()) {
+        put(r);
+        done = true;
+      }
+    } else if (number != 0 && stored == listed - 1 && entryModel->RowOfKey(key) >= 0 && !find()) {
+      entryModel->RemoveRow(key);
+      entries_.remove(key);
+      done = true;
+    } else if (stored == listed + 1 &&
+               entryModel->RowOfKey(QStringLiteral("K") + Field(records.back(), entry::kNemboNo)) < 0) {
+      put(records.back());  // a new entry goes at the end of the file
+      done = true;
     }
-    if (inStore.size() != entries_.size()) {
-      for (auto it = entries_.begin(); it != entries_.end();) {
-        if (inStore.contains(it.key())) {
-          ++it;
-          continue;
-        }
-        entryModel->RemoveRow(it.key());
-        it = entries_.erase(it);
+    if (!done) {
+      // Anything else: every record's row follows the store.
+      QSet<QString> inStore;
+      inStore.reserve(stored);
+      for (const pugi::xml_node& r : records) {
+        const QString k = QStringLiteral("K") + Field(r, entry::kNemboNo);
+        inStore.insert(k);
+        if (entryModel->RowOfKey(k) < 0 || k == key) put(r);
+      }
+      QStringList gone;
+      for (int i = 0; i < entryModel->rowCount(); ++i)
+        if (!inStore.contains(entryModel->Row(i).key)) gone << entryModel->Row(i).key;
+      for (const QString& k : gone) {
+        entryModel->RemoveRow(k);
+        entries_.remove(k);
       }
     }
-    // As after a refill: rows with equal texts in file order.
-    if (sorted_) entrySort->Resort();
     SetCHIcons();
     SelectFirstRow();
   });
+}
+
+const QHash<QString, LogEntry>& fNembo::Entries() {
+  if (!entriesLoaded_) {
+    entries_.clear();
+    RecordList records;
+    if (gSQL.EntryList(records) == 0) {
+      entries_.reserve(static_cast<qsizetype>(records.size()));
+      for (const pugi::xml_node& r : records) {
+        LogEntry e = EntryFromRecord(r);
+        entries_.insert(QStringLiteral("K") + e.NemboNo, std::move(e));
+      }
+    }
+    entriesLoaded_ = true;
+  }
+  return entries_;
 }
 
 void fNembo::SortList() { entrySort->sort(sortKey_, sortOrder_); }

@@ -45,6 +45,9 @@ class fNembo : public QMainWindow {
   // follow the store; the other rows stay.
   void UpdateEntryRows(int16_t number);
 
+  // Every listed entry as a whole value, by row key ("K" + number).
+  const QHash<QString, LogEntry>& Entries();
+
   // The entry number of the selected row, or 0 when no row is selected.
   int16_t SelectedEntryNo() const;
 
@@ -88,5 +91,6 @@ class fNembo : public QMainWindow {
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool exiting_ = false;
   bool namesStale_ = false;  // the locations window was open: names may have changed
-  QHash<QString, LogEntry> entries_;  // by row key
+  QHash<QString, LogEntry> entries_;  // by row key, made when first asked for
+  bool entriesLoaded_ = false;
 };

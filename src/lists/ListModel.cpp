@@ -1,5 +1,6 @@
 #include "ListModel.h"
 
+#include <algorithm>
 #include <numeric>
 
 ListModel::ListModel(const QStringList& headings, QObject* parent)
@@ -23,26 +24,50 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
   return {};
 }
 
-void ListModel::MakeSortKeys(ListRow& row) {
-  row.sortKeys.clear();
-  row.sortKeys.reserve(row.texts.size());
-  for (const QString& t : row.texts) row.sortKeys.append(t.toCaseFolded());
+namespace {
+// Texts compared without regard to case; most texts (dates, times, codes) need no copy.
+QString SortKey(const QString& t) {
+  for (QChar c : t)
+    if (c.unicode() >= 0x80 || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) return t.toCaseFolded();
+  return t;
+}
+}  // namespace
+
+const QVector<int>& ListModel::Ranks(int column) const {
+  if (ranks_.size() != headings_.size()) ranks_.resize(headings_.size());
+  QVector<int>& ranks = ranks_[column];
+  if (ranks.size() == rows_.size()) return ranks;
+  QVector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  QStringList keys;
+  keys.reserve(rows_.size());
+  for (const ListRow& r : rows_) keys.append(SortKey(r.texts.value(column)));
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+  ranks.resize(rows_.size());
+  int rank = 0;
+  for (int i = 0; i < order.size(); ++i) {
+    if (i > 0 && keys[order[i]] != keys[order[i - 1]]) ++rank;
+    ranks[order[i]] = rank;
+  }
+  return ranks;
+}
+
+int ListModel::CompareTexts(int left, int right, int column) const {
+  return SortKey(rows_[left].texts.value(column)).compare(SortKey(rows_[right].texts.value(column)));
 }
 
 void ListModel::SetRows(QVector<ListRow> rows) {
+  ranks_.clear();
   beginResetModel();
   rows_ = std::move(rows);
   byKey_.clear();
   byKey_.reserve(rows_.size());
-  for (int i = 0; i < rows_.size(); ++i) {
-    MakeSortKeys(rows_[i]);
-    byKey_.insert(rows_[i].key, i);
-  }
+  for (int i = 0; i < rows_.size(); ++i) byKey_.insert(rows_[i].key, i);
   endResetModel();
 }
 
 int ListModel::PutRow(ListRow row) {
-  MakeSortKeys(row);
+  ranks_.clear();
   const int at = RowOfKey(row.key);
   if (at >= 0) {
     rows_[at] = std::move(row);
@@ -60,6 +85,7 @@ int ListModel::PutRow(ListRow row) {
 bool ListModel::RemoveRow(const QString& key) {
   const int at = RowOfKey(key);
   if (at < 0) return false;
+  ranks_.clear();
   beginRemoveRows({}, at, at);
   rows_.remove(at);
   byKey_.remove(key);
@@ -92,23 +118,21 @@ void ListSortProxy::sort(int column, Qt::SortOrder order) {
   std::iota(before_.begin(), before_.end(), 0);
   const int shown = rowCount();
   for (int p = 0; p < shown; ++p) before_[mapToSource(index(p, 0)).row()] = p - shown;  // shown rows first
+  if (column >= 0) model_->Ranks(column);  // one ranking, then comparing numbers
   QSortFilterProxyModel::sort(column, order);
   before_.clear();
-}
-
-void ListSortProxy::Resort() {
-  const int column = sortColumn();
-  const Qt::SortOrder order = sortOrder();
-  // Back to the model's order first, then the same sort.
-  QSortFilterProxyModel::sort(-1);
-  if (column >= 0) QSortFilterProxyModel::sort(column, order);
 }
 
 bool ListSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   const int l = left.row(), r = right.row();
   const int c = left.column();
-  const int cmp = model_->SortKey(l, c).compare(model_->SortKey(r, c));
-  if (cmp != 0) return cmp < 0;
+  if (model_->HasRanks(c)) {
+    const QVector<int>& ranks = model_->Ranks(c);
+    if (ranks[l] != ranks[r]) return ranks[l] < ranks[r];
+  } else if (const int cmp = model_->CompareTexts(l, r, c); cmp != 0) {
+    // A changed or added row finds its place in a few comparisons; no ranking for that.
+    return cmp < 0;
+  }
   const int bl = before_.isEmpty() ? l : before_[l];
   const int br = before_.isEmpty() ? r : before_[r];
   // A descending sort asks lessThan(right, left); ties must still keep the shown order.

@@ -14,7 +14,6 @@
 struct ListRow {
   QString key;  // "K" + record number
   QStringList texts;  // one per column
-  QStringList sortKeys;  // case-folded texts, filled by ListModel
 };
 
 class ListModel final : public QAbstractTableModel {
@@ -37,7 +36,12 @@ class ListModel final : public QAbstractTableModel {
   bool RemoveRow(const QString& key);
   int RowOfKey(const QString& key) const { return byKey_.value(key, -1); }
   const ListRow& Row(int row) const { return rows_[row]; }
-  const QString& SortKey(int row, int column) const { return rows_[row].sortKeys[column]; }
+  // Each row's place among the sort keys of a column (equal keys, equal places); made on
+  // first use and kept until a row changes, so a sort compares numbers.
+  const QVector<int>& Ranks(int column) const;
+  bool HasRanks(int column) const { return column < ranks_.size() && ranks_[column].size() == rows_.size(); }
+  // Compares two rows' texts of a column as a sort does, without the ranks.
+  int CompareTexts(int left, int right, int column) const;
 
   void SetHeaderIcon(int column, const QIcon& icon);
   QIcon HeaderIcon(int column) const { return icons_.value(column); }
@@ -45,11 +49,11 @@ class ListModel final : public QAbstractTableModel {
   void SetSortArrows(int column, Qt::SortOrder order, const QIcon& up, const QIcon& down);
 
  private:
-  static void MakeSortKeys(ListRow& row);
   QStringList headings_;
   QVector<ListRow> rows_;
   QHash<QString, int> byKey_;
   QVector<QIcon> icons_;
+  mutable QVector<QVector<int>> ranks_;  // by column; empty until asked for
 };
 
 // Sorts by the model's sort keys like a stable sort of the rows as they are shown: rows
@@ -61,8 +65,6 @@ class ListSortProxy final : public QSortFilterProxyModel {
   explicit ListSortProxy(ListModel* source, QObject* parent = nullptr);
 
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-  // Sorts again from the model's own order (as after a refill).
-  void Resort();
 
   using Filter = std::function<bool(int sourceRow)>;
   void SetFilter(Filter filter);  // empty: every row shows

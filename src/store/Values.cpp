@@ -67,14 +67,25 @@ void LogEntry::setMoonPhase(int percent, bool waxing) {
   MoonPhase = (waxing ? QString() : QStringLiteral("-")) + QString::number(percent);
 }
 
-LogEntry EntryFromRecord(pugi::xml_node record) {
-  LogEntry e;
-  for (int i = 0; i < entry::kFieldCount; ++i) {
-    const QString t = Field(record, i);
-    e.at(i) = IsMultiLineEntryField(i) ? FromStored(t) : t;
-  }
-  return e;
+namespace {
+// One walk over the record's fields: looking each up by position walks them again.
+template <class T, size_t N, class MultiLine>
+T FromRecord(pugi::xml_node record, const std::array<QString T::*, N>& members, MultiLine multiLine) {
+  T v;
+  size_t i = 0;
+  if (record)
+    for (pugi::xml_node c = record.first_child(); c && i < N; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const QString t = NodeText(c);
+      v.*members[i] = multiLine(int(i)) ? FromStored(t) : t;
+      ++i;
+    }
+  if (i < N) throw RunError(ErrNo::MissingField, QStringLiteral("field %1").arg(i));
+  return v;
 }
+}  // namespace
+
+LogEntry EntryFromRecord(pugi::xml_node record) { return FromRecord(record, kEntryMembers, IsMultiLineEntryField); }
 
 void EntryToRecord(const LogEntry& e, pugi::xml_node record) {
   for (int i = 0; i < entry::kFieldCount; ++i)
@@ -82,12 +93,7 @@ void EntryToRecord(const LogEntry& e, pugi::xml_node record) {
 }
 
 Location LocationFromRecord(pugi::xml_node record) {
-  Location l;
-  for (int i = 0; i < loc::kFieldCount; ++i) {
-    const QString t = Field(record, i);
-    l.at(i) = IsMultiLineLocationField(i) ? FromStored(t) : t;
-  }
-  return l;
+  return FromRecord(record, kLocationMembers, IsMultiLineLocationField);
 }
 
 void LocationToRecord(const Location& l, pugi::xml_node record) {

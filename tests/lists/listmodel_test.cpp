@@ -5,7 +5,7 @@
 
 namespace {
 
-ListRow Row(const QString& key, const QString& a, const QString& b) { return {key, {a, b}, {}}; }
+ListRow Row(const QString& key, const QString& a, const QString& b) { return {key, {a, b}}; }
 
 QStringList Keys(const ListSortProxy& p) {
   QStringList k;
@@ -33,9 +33,9 @@ TEST(ListSortProxy, SortsWithoutCaseAndEqualTextsKeepTheirShownOrder) {
   EXPECT_EQ(Keys(f.proxy), QStringList({"K1", "K3", "K4", "K2"}));
   f.proxy.sort(1, Qt::DescendingOrder);
   EXPECT_EQ(Keys(f.proxy), QStringList({"K4", "K2", "K1", "K3"}));
-  // Resort starts again from file order.
-  f.proxy.Resort();
-  EXPECT_EQ(Keys(f.proxy), QStringList({"K2", "K4", "K1", "K3"}));
+  // A changed row goes to its place; the others keep theirs.
+  f.model.PutRow(Row("K1", "bream", "y"));
+  EXPECT_EQ(Keys(f.proxy), QStringList({"K1", "K4", "K2", "K3"}));
 }
 
 TEST(ListSortProxy, ChangedAddedAndRemovedRowsGoToTheirPlace) {

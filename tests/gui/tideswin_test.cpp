@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "ListView.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
@@ -85,8 +86,8 @@ TEST_F(TidesWindowTest, SelectedEntrysLocationAndDay) {
   Store({LocationXml(1, "Auckland", "-36.8", "174.7", "12"), LocationXml(2, "Piscataqua", "43.08", "-70.75", "-5")},
         {EntryXml(1, "2016-03-13", 2)});
   fNembo& m = OpenMain();
-  QTreeWidget* list = m.lvwEntry;
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  QTreeView* list = m.lvwEntry;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowRect(list, 0).center());
   ASSERT_EQ(m.SelectedEntryNo(), 1);
   const bool opened = RunTides([&](fTides& w) {
     EXPECT_TRUE(w.lblStation->text().contains("Portsmouth, Portsmouth Harbor, New Hampshire")) << w.lblStation->text().toStdString();

@@ -18,6 +18,8 @@
 
 #include "cPicturePanel.h"
 #include "store/LocationLayout.h"
+#include "tides/TideChoice.h"
+#include "tides/ui/TideStationBox.h"
 #include "common/Host.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
@@ -107,7 +109,11 @@ dlgLocMaint::dlgLocMaint(QWidget* parent) : EditorDialog(parent) {
 
   chkDST = new QCheckBox(QStringLiteral("Use DST for this location"), details);
   chkDST->setObjectName(QStringLiteral("chkDST"));
-  grid->addWidget(chkDST, 7, 1, 1, 3);
+  grid->addWidget(chkDST, 7, 1, 1, 3, Qt::AlignLeft);
+  // Kept beside the record, not in it: location records keep their ten fields.
+  cboTideStation = new TideStationBox(details);
+  label("Tide station:", 8)->setBuddy(cboTideStation);
+  grid->addWidget(cboTideStation, 8, 1, 1, 3);
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(1, 1);
   grid->setRowStretch(2, 1);
@@ -150,7 +156,8 @@ dlgLocMaint::dlgLocMaint(QWidget* parent) : EditorDialog(parent) {
   setTabOrder(txtLatt, txtLong);
   setTabOrder(txtLong, txtGMT);
   setTabOrder(txtGMT, chkDST);
-  setTabOrder(chkDST, cmdOK);
+  setTabOrder(chkDST, cboTideStation);
+  setTabOrder(cboTideStation, cmdOK);
   setTabOrder(cmdOK, cmdCancel);
 
   for (QLineEdit* w : {txtLatt, txtLong, txtGMT}) w->installEventFilter(this);
@@ -164,8 +171,14 @@ dlgLocMaint::dlgLocMaint(QWidget* parent) : EditorDialog(parent) {
   leave(txtLocName, [this] { ValidateName(); });
   leave(txtDescription, [this] { ValidateText(txtDescription, loc::kLocDescription, "txtDescription_Validate"); });
   leave(txtDirections, [this] { ValidateText(txtDirections, loc::kLocDirections, "txtDirections_Validate"); });
-  leave(txtLatt, [this] { ValidatePlain(txtLatt, loc::kLocLatt, "txtLatt_Validate"); });
-  leave(txtLong, [this] { ValidatePlain(txtLong, loc::kLocLong, "txtLong_Validate"); });
+  leave(txtLatt, [this] {
+    ValidatePlain(txtLatt, loc::kLocLatt, "txtLatt_Validate");
+    cboTideStation->SetPlace(txtLatt->text(), txtLong->text());
+  });
+  leave(txtLong, [this] {
+    ValidatePlain(txtLong, loc::kLocLong, "txtLong_Validate");
+    cboTideStation->SetPlace(txtLatt->text(), txtLong->text());
+  });
   leave(txtGMT, [this] { ValidatePlain(txtGMT, loc::kLocGMT, "txtGMT_Validate"); });
 
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -173,6 +186,10 @@ dlgLocMaint::dlgLocMaint(QWidget* parent) : EditorDialog(parent) {
   connect(sstLocs, &QTabWidget::currentChanged, this, [this] { sstLocs_Click(); });
   connect(accessGroup_, &QButtonGroup::idClicked, this, [this](int id) { optAccess_Click(id); });
   connect(chkDST, &QCheckBox::clicked, this, [this] { chkDST_Click(); });
+  connect(cboTideStation, &TideStationBox::choiceMade, this, [this] {
+    if (cboTideStation->Changed()) changed_ = true;
+    SyncSave();
+  });
 
   // The change flag follows what is committed; Save also lights while the box being typed
   // in differs from its stored value.
@@ -328,12 +345,15 @@ bool dlgLocMaint::Prepare(int16_t number, bool deleteIt) {
     }
     picPanel->cmdRemove->setEnabled(picPanel->HasPicture());
     picPanel->cmdLoad->setEnabled(!picPanel->cmdRemove->isEnabled());
+    if (!deleteIt) cboTideStation->Load(number, txtLatt->text(), txtLong->text());
 
     if (deleteIt) {
       const MsgResult a = Host().MessageBox(QStringLiteral("Are you sure you want to delete this location from the log?"),
                                             QStringLiteral("Delete Location?"), MsgIcon::Question,
                                             MsgButtons::YesNoCancel, MsgResult::Cancel);
       if (a == MsgResult::Yes && gSQL.LocationDelete(number) != 0) return;
+      // A later location may get this number again; it must not inherit the tide station.
+      if (a == MsgResult::Yes) tides::SetChoice(number, nullptr);
       record_.Reset();
       return;
     }
@@ -362,6 +382,8 @@ void dlgLocMaint::SaveData() {
     if (!changed_) return;
     if (gSQL.LocationUpdate(record_.node()) != 0) return;
     number_ = ToInt16(record_.Field(loc::kLocNo));
+    if (!cboTideStation->Save(number_))
+      throw RunError(ErrNo::FileWrite, tides::ChoicesPath());
     SetChanged(false);
   });
 }

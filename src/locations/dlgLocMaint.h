@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class cPicturePanel;
+class TideStationBox;
 
 class dlgLocMaint : public EditorDialog {
   Q_OBJECT
@@ -44,6 +45,7 @@ class dlgLocMaint : public EditorDialog {
   QLineEdit* txtLong = nullptr;
   QLineEdit* txtGMT = nullptr;
   QCheckBox* chkDST = nullptr;
+  TideStationBox* cboTideStation = nullptr;
   cPicturePanel* picPanel = nullptr;
   QPushButton* cmdOK = nullptr;
   QPushButton* cmdCancel = nullptr;

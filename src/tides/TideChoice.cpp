@@ -45,8 +45,8 @@ bool SetChoice(int locNo, const QString* stationName) {
   StationChoices c = ReadChoices();
   if (stationName)
     c.insert(locNo, *stationName);
-  else
-    c.remove(locNo);
+  else if (c.remove(locNo) == 0)
+    return true;
   return WriteChoices(c);
 }
 

@@ -1,8 +1,12 @@
 // The tides window, opened from the main window's Tides command and driven with the mouse.
 #include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "ListView.h"
 #include "ScriptedHost.h"
@@ -13,6 +17,9 @@
 #include "common/Paths.h"
 #include "store/cSQL.h"
 #include "tides/TideCatalogue.h"
+#include "locations/dlgLocMaint.h"
+#include "tides/TideChoice.h"
+#include "tides/ui/TideStationBox.h"
 #include "tides/ui/fTides.h"
 
 using namespace tides;
@@ -155,4 +162,94 @@ TEST_F(TidesWindowTest, FirstLocationWithoutGmtStillShowsTides) {
   });
   EXPECT_TRUE(opened);
   EXPECT_TRUE(TestHost().dialogs.empty());
+}
+
+namespace {
+// Every location's field texts, ten to a record.
+QList<QStringList> Fields(const QByteArray& xml) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
+  QList<QStringList> out;
+  for (pugi::xml_node l : doc.child("data").children("location")) {
+    QStringList f;
+    for (pugi::xml_node c : l.children()) f << QString::fromUtf8(c.text().get());
+    EXPECT_EQ(f.size(), 10);
+    out << f;
+  }
+  return out;
+}
+
+void ShowDialog(QWidget* w) {
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([w] { return w->isActiveWindow(); }));
+}
+}  // namespace
+
+// The location editor's station choice: kept in its own file under the location's number.
+TEST_F(TidesWindowTest, LocationEditorStationChoice) {
+  Store({LocationXml(1, "Auckland", "-36.8", "174.7", "12"), LocationXml(2, "Piscataqua", "43.08", "-70.75", "-5")});
+  const QByteArray locationsBefore = dir.Read("location.xml");
+  QString chosen;
+  {
+    auto d = std::make_unique<dlgLocMaint>();
+    ASSERT_TRUE(d->Prepare(2, false));
+    ShowDialog(d.get());
+    TideStationBox* box = d->cboTideStation;
+    EXPECT_EQ(box->currentText(), "Automatic, 0.2 km: Portsmouth, Portsmouth Harbor, New Hampshire");
+    EXPECT_EQ(box->itemText(1), "None");
+    ASSERT_GT(box->count(), 5);
+    for (int i = 3; i < box->count(); ++i) {
+      EXPECT_TRUE(box->itemText(i).contains(QRegularExpression("^\\d+(\\.\\d)? km: "))) << box->itemText(i).toStdString();
+    }
+    EXPECT_FALSE(d->cmdOK->isEnabled());
+    Shot(d.get(), "location-editor");
+    // Down twice: past "None" to the nearest station in the list.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), "None");
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(box->Choice().has_value());
+    chosen = *box->Choice();
+    EXPECT_TRUE(d->cmdOK->isEnabled());
+    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(d->cmdOK->isEnabled());
+  }
+  EXPECT_EQ(ReadChoices().value(2), chosen);
+  EXPECT_EQ(Fields(dir.Read("location.xml")), Fields(locationsBefore)) << "the records keep their ten fields";
+  {
+    // Reopened: the choice shows; moved far away, the choice stays listed with its distance.
+    auto d = std::make_unique<dlgLocMaint>();
+    ASSERT_TRUE(d->Prepare(2, false));
+    ShowDialog(d.get());
+    EXPECT_EQ(d->cboTideStation->Choice(), chosen);
+    d->txtLatt->setFocus();
+    d->txtLatt->selectAll();
+    QTest::keyClicks(d->txtLatt, "-36.8");
+    d->txtLong->setFocus();
+    EXPECT_EQ(d->cboTideStation->itemText(0), "Automatic: no station within 30 km");
+    EXPECT_EQ(d->cboTideStation->Choice(), chosen);
+    EXPECT_TRUE(d->cboTideStation->currentText().endsWith(" km: " + chosen)) << d->cboTideStation->currentText().toStdString();
+  }
+  {
+    // A new location set to no station: stored under the number the save gave it.
+    auto d = std::make_unique<dlgLocMaint>();
+    ASSERT_TRUE(d->Prepare(0, false));
+    ShowDialog(d.get());
+    EXPECT_EQ(d->cboTideStation->currentText(), "Automatic: needs the latitude and longitude");
+    d->txtLocName->setFocus();
+    QTest::keyClicks(d->txtLocName, "New spot");
+    d->cboTideStation->setFocus();
+    QTest::keyClick(d->cboTideStation, Qt::Key_Down);
+    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(d->Number(), 3);
+  }
+  EXPECT_TRUE(ReadChoices().contains(3));
+  EXPECT_EQ(ReadChoices().value(3), QString());
+  // Deleting a location forgets its station, so a later location of that number starts afresh.
+  TestHost().answers.push_back(MsgResult::Yes);
+  auto d = std::make_unique<dlgLocMaint>();
+  EXPECT_FALSE(d->Prepare(2, true));
+  EXPECT_FALSE(ReadChoices().contains(2));
+  EXPECT_TRUE(ReadChoices().contains(3));
 }

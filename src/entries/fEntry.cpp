@@ -43,13 +43,6 @@ constexpr int kTwipsPerPixel = 15;
 constexpr const char* kDateHint = "Date in yyyy-mm-dd format";
 constexpr const char* kTimeHint = "Time in hh:mm format";
 
-QString DateText(const QDate& d) {
-  return QStringLiteral("%1-%2-%3")
-      .arg(d.year(), 4, 10, QLatin1Char('0'))
-      .arg(d.month(), 2, 10, QLatin1Char('0'))
-      .arg(d.day(), 2, 10, QLatin1Char('0'));
-}
-
 void MarkBad(QWidget* box) {
   QPalette p = box->palette();
   p.setColor(QPalette::Base, kBadBackground);
@@ -66,8 +59,6 @@ bool IsBad(QWidget* box) { return box->property("nemboBad").toBool(); }
 
 // Length as the limits count it: a line break is a carriage return and a line feed.
 int LimitLength(const QString& t) { return t.size() + static_cast<int>(t.count(QLatin1Char('\n'))); }
-
-QByteArray Routine(QWidget* w, const char* suffix) { return (w->objectName() + QLatin1String(suffix)).toLatin1(); }
 
 QGroupBox* Frame(const QString& title, QWidget* parent) {
   auto* f = new QGroupBox(title, parent);
@@ -147,6 +138,9 @@ fEntry::fEntry(QWidget* parent) : EditorDialog(parent) {
   main->setSizeConstraint(QLayout::SetFixedSize);
 
   WireBindings();
+  editor_.onChange = [this] { SyncSave(); };
+  editor_.onShowText = [this](int field, const QString& text, bool accepted) { ShowCalculated(field, text, accepted); };
+  editor_.onShowMoon = [this] { ShowMoon(); };
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   connect(sstEntry, &QTabWidget::currentChanged, this, [this](int t) { sstEntry_Click(t); });
@@ -483,10 +477,8 @@ void fEntry::BuildPictureTab(QWidget* page) {
   auto* v = new QVBoxLayout(page);
   picPanel = new cPicturePanel(6720, 3435, cPicturePanel::kEntryEditor, page);
   picPanel->SetHost({QString::fromLatin1(kModule),
-                     [this] { return Live() ? rec_.Field(entry::kPicture) : QString(); },
-                     [this](const QString& p) {
-                       if (Live()) rec_.SetField(entry::kPicture, p);
-                     },
+                     [this] { return editor_.Live() ? editor_.entry().Picture : QString(); },
+                     [this](const QString& p) { editor_.CommitText(entry::kPicture, p, "cmdLoad_Click"); },
                      [this] { SetChanged(true); }, [this] { SyncSave(); }, [this] { cmdCancel->setFocus(); }});
   picPanel->cmdLoad->setAutoDefault(false);
   picPanel->cmdRemove->setAutoDefault(false);
@@ -523,7 +515,7 @@ void fEntry::WireBindings() {
              {txtMinor2, entry::kMinor2, "txtMinor2_Validate"}};
   for (size_t i = 0; i < plains_.size(); ++i) {
     guard()->Guard(plains_[i].box, [this, i] { return PlainBox_Validate(plains_[i]); });
-    WatchTyping(plains_[i].box, [this, i] { return Live() && plains_[i].box->text() != rec_.Field(plains_[i].field); });
+    WatchTyping(plains_[i].box, [this, i] { return editor_.Live() && plains_[i].box->text() != editor_.entry().at(plains_[i].field); });
   }
 
   times_ = {{txtTStart, entry::kStartTime, "txtTStart_Validate"},
@@ -539,13 +531,13 @@ void fEntry::WireBindings() {
     guard()->Guard(box, [this, box] { return TimeBox_Validate(box); });
     box->installEventFilter(this);
     const int field = t.field;
-    WatchTyping(box, [this, box, field] { return Live() && box->text() != rec_.Field(field); });
+    WatchTyping(box, [this, box, field] { return editor_.Live() && box->text() != editor_.entry().at(field); });
   }
   for (QLineEdit* box : {txtStart, txtEnd}) {
     guard()->Guard(box, [this, box] { return DateBox_Validate(box); });
     box->installEventFilter(this);
     const int field = box == txtStart ? entry::kStartDate : entry::kEndDate;
-    WatchTyping(box, [this, box, field] { return Live() && box->text() != rec_.Field(field); });
+    WatchTyping(box, [this, box, field] { return editor_.Live() && box->text() != editor_.entry().at(field); });
   }
   guard()->Guard(cboLocation, [this] { return cboLocation_Validate(); });
   cboLocation->installEventFilter(this);
@@ -597,22 +589,15 @@ bool fEntry::Prepare(int16_t number, bool deleteFlag) {
                         QStringLiteral("No Locations Entered!"), MsgIcon::Information, MsgButtons::OK, MsgResult::OK);
       return;
     }
-    cRecord r;
-    if (gSQL.EntryGet(number, r) != 0) return;
-    rec_ = std::move(r);
+    if (!editor_.Fetch(number)) return;
     LoadTheForm();
     if (deleteFlag) {
-      const MsgResult a =
-          Host().MessageBox(QStringLiteral("Are you sure you want to delete this record from the log?"),
-                            QStringLiteral("Delete Record?"), MsgIcon::Question, MsgButtons::YesNoCancel,
-                            MsgResult::Cancel);
-      if (a == MsgResult::Yes && gSQL.EntryDelete(number) != 0) return;
+      editor_.AskAndDelete();
       return;
     }
     // An entry whose location is gone keeps its stored number until a location is chosen.
-    const int loc = SelectedLocation();
-    if (loc >= 0) rec_.SetField(entry::kLocNo, QString::number(loc));
-    SetChanged(false);
+    editor_.AdoptPlace(cboLocation->currentIndex());
+    editor_.SetChanged(false);
     if (sstEntry->currentIndex() != 0)
       sstEntry->setCurrentIndex(0);
     else
@@ -621,24 +606,15 @@ bool fEntry::Prepare(int16_t number, bool deleteFlag) {
     show = true;
   });
   loading_ = false;
-  if (!show) rec_.Reset();
+  if (!show) editor_.Drop();
   return show;
 }
 
 bool fEntry::LoadLocations() {
-  bool any = false;
-  Trap(kModule, "LoadLocations", [&] {
-    RecordList list;
-    if (gSQL.LocationList(list) != 0) return;
-    cboLocation->clear();
-    for (const pugi::xml_node& n : list) {
-      bool ok = false;
-      const int no = Field(n, loc::kLocNo).toInt(&ok);
-      cboLocation->addItem(Field(n, loc::kLocName), ok ? no : -1);
-    }
-    any = cboLocation->count() > 0;
-  });
-  return any;
+  if (!editor_.LoadLocations()) return false;
+  cboLocation->clear();
+  for (const EntryEditor::Place& p : editor_.places()) cboLocation->addItem(p.name, p.number);
+  return cboLocation->count() > 0;
 }
 
 void fEntry::SetBoxText(QLineEdit* box, const QString& text) {
@@ -650,101 +626,101 @@ void fEntry::SetBoxText(QLineEdit* box, const QString& text) {
 void fEntry::LoadTheForm() {
   Trap(kModule, "LoadTheForm", [&] {
     picPanel->ResetPanel();
+    const LogEntry& e = editor_.entry();
     if (number_ != 0) {
-      SetBoxText(txtStart, rec_.Field(entry::kStartDate));
-      SetBoxText(txtEnd, rec_.Field(entry::kEndDate));
-      SetBoxText(txtTStart, rec_.Field(entry::kStartTime));
-      SetBoxText(txtTEnd, rec_.Field(entry::kEndTime));
-
-      const int want = EmptyToNegative(rec_.Field(entry::kLocNo));
-      const int idx = want < 0 ? -1 : cboLocation->findData(want);
-      cboLocation->setCurrentIndex(idx);
-      if (idx < 0 && !deleting_)
-        Host().MessageBox(QStringLiteral("The location of this entry is no longer in the location list.\r\n"
-                                         "Choose a location for it in the Location box."),
-                          QStringLiteral("Location Not Found"), MsgIcon::Information, MsgButtons::OK, MsgResult::OK);
+      SetBoxText(txtStart, e.StartDate);
+      SetBoxText(txtEnd, e.EndDate);
+      SetBoxText(txtTStart, e.StartTime);
+      SetBoxText(txtTEnd, e.EndTime);
+      cboLocation->setCurrentIndex(editor_.SelectedPlace());
 
       for (const OptionBinding& b : options_) {
-        const QString f = rec_.Field(b.field);
+        const QString f = e.at(b.field);
         bool ok = false;
         const int v = f.toInt(&ok);
         ClearOptions(b.group);
         if (!f.isEmpty() && ok && b.group->button(v)) SelectOption(b.group, v);
       }
-      for (const PlainBinding& t : times_) SetBoxText(t.box, rec_.Field(t.field));
+      for (const PlainBinding& t : times_) SetBoxText(t.box, e.at(t.field));
+      const bool periods = editor_.HasAllPeriods();
       for (const PlainBinding& p : plains_)
-        if (p.field != entry::kMajor1 && p.field != entry::kMajor2 && p.field != entry::kMinor1 &&
-            p.field != entry::kMinor2)
-          SetBoxText(p.box, rec_.Field(p.field));
-      for (const MultiBinding& m : multis_) m.box->setPlainText(StoredToBox(rec_.Field(m.field)));
-
-      const QString majors[] = {rec_.Field(entry::kMajor1), rec_.Field(entry::kMajor2), rec_.Field(entry::kMinor1),
-                                rec_.Field(entry::kMinor2)};
-      if (std::all_of(std::begin(majors), std::end(majors), [](const QString& s) { return !s.isEmpty(); })) {
-        SetBoxText(txtMajor1, majors[0]);
-        SetBoxText(txtMajor2, majors[1]);
-        SetBoxText(txtMinor1, majors[2]);
-        SetBoxText(txtMinor2, majors[3]);
-      } else {
-        DoRiseSet();
+        if (periods || (p.field != entry::kMajor1 && p.field != entry::kMajor2 && p.field != entry::kMinor1 &&
+                        p.field != entry::kMinor2))
+          SetBoxText(p.box, e.at(p.field));
+      for (const MultiBinding& m : multis_) m.box->setPlainText(e.at(m.field));
+      int percent = 0;
+      bool waxing = true;
+      if (PhaseOf(e.MoonPhase, percent, waxing)) {
+        txtMoon->setText(QString::number(percent));
+        chkMoon->setChecked(waxing);
       }
-
-      // A phase that is not a number (only a hand-edited file holds one) is recalculated.
-      const QString phase = rec_.Field(entry::kMoonPhase);
-      int16_t n = 0;
-      const bool numeric = !phase.isEmpty() && Ignore([&] { n = ToInt16(phase); });
-      if (numeric) {
-        txtMoon->setText(QString::number(std::abs(static_cast<int>(n))));
-        // "-0" (a waning new moon) keeps its sign rather than reopening as waxing.
-        chkMoon->setChecked(n >= 0 && !phase.trimmed().startsWith(QLatin1Char('-')));
-      } else {
-        DoMoonPhase();
-      }
+      editor_.OpenExisting(deleting_);
     } else {
-      const QString today = DateText(QDate::currentDate());
-      txtStart->setText(today);
-      rec_.SetField(entry::kStartDate, today);
-      txtEnd->setText(today);
-      rec_.SetField(entry::kEndDate, today);
-      txtTStart->setText(QStringLiteral("06:00"));
-      rec_.SetField(entry::kStartTime, QStringLiteral("06:00"));
-      txtTEnd->setText(QStringLiteral("12:00"));
-      rec_.SetField(entry::kEndTime, QStringLiteral("12:00"));
-      cboLocation->setCurrentIndex(0);
       for (QButtonGroup* g : {optTideSt, optTideEnd, optWindDir, optWeather, optClarity, optWindStr, optAction,
                               optPressure})
         ClearOptions(g);
-      for (QLineEdit* e : {txtTideLow, txtTideHigh, txtTideLowHt, txtTideHighHt, txtAirTemp, txtWaterTemp,
+      for (QLineEdit* b : {txtTideLow, txtTideHigh, txtTideLowHt, txtTideHighHt, txtAirTemp, txtWaterTemp,
                            txtPressure})
-        e->clear();
-      for (QPlainTextEdit* e : {txtTarget, txtCaught, txtBait, txtMethods, txtObbos}) e->clear();
-      DoTheCalcs();
-      // A calculated time the check refused stays in its box, marked, and is not stored.
-      const std::pair<QLineEdit*, int> copies[] = {
-          {txtMajor1, entry::kMajor1},     {txtMajor2, entry::kMajor2},   {txtMinor1, entry::kMinor1},
-          {txtMinor2, entry::kMinor2},     {txtSunRise, entry::kSunRise}, {txtSunSet, entry::kSunSet},
-          {txtMoonRise, entry::kMoonRise}, {txtMoonSet, entry::kMoonSet}};
-      for (const auto& [box, field] : copies)
-        if (!IsBad(box)) rec_.SetField(field, box->text());
-      PhaseChange();
+        b->clear();
+      for (QPlainTextEdit* b : {txtTarget, txtCaught, txtBait, txtMethods, txtObbos}) b->clear();
+      cboLocation->setCurrentIndex(0);
+      editor_.StartNew(QDate::currentDate());
+      txtStart->setText(e.StartDate);
+      txtEnd->setText(e.EndDate);
+      txtTStart->setText(e.StartTime);
+      txtTEnd->setText(e.EndTime);
     }
     picPanel->Open();
   });
 }
 
-int fEntry::SelectedLocation() const {
-  const int i = cboLocation->currentIndex();
-  return i < 0 ? -1 : cboLocation->itemData(i).toInt();
+bool fEntry::PhaseOf(const QString& phase, int& percent, bool& waxing) {
+  int16_t n = 0;
+  if (phase.isEmpty() || !Ignore([&] { n = ToInt16(phase); })) return false;
+  percent = std::abs(static_cast<int>(n));
+  // "-0" (a waning new moon) keeps its sign rather than reopening as waxing.
+  waxing = n >= 0 && !phase.trimmed().startsWith(QLatin1Char('-'));
+  return true;
+}
+
+void fEntry::ShowCalculated(int field, const QString& text, bool accepted) {
+  QLineEdit* box = nullptr;
+  for (const PlainBinding& b : times_)
+    if (b.field == field) box = b.box;
+  for (const PlainBinding& b : plains_)
+    if (b.field == field) box = b.box;
+  if (!box) return;
+  box->setText(text);
+  if (accepted) {
+    MarkGood(box);
+  } else {
+    MarkBad(box);
+    Host().Beep();
+  }
+}
+
+void fEntry::ShowMoon() {
+  int percent = 0;
+  bool waxing = true;
+  const LogEntry& e = editor_.entry();
+  if (PhaseOf(e.MoonPhase, percent, waxing)) {
+    // The pair shows what the entry holds; its own change rule has nothing to add.
+    const QSignalBlocker a(txtMoon), b(chkMoon);
+    txtMoon->setText(QString::number(percent));
+    chkMoon->setChecked(waxing);
+  }
+  const QSignalBlocker c(optPrediction);
+  ClearOptions(optPrediction);
+  bool ok = false;
+  const int k = e.Prediction.toInt(&ok);
+  if (ok)
+    if (QAbstractButton* b = optPrediction->button(k)) b->setChecked(true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Change flag and commits
 
-void fEntry::SetChanged(bool on) {
-  changed_ = on;
-  SyncSave();
-}
-
+void fEntry::SetChanged(bool on) { editor_.SetChanged(on); }
 
 const fEntry::OptionBinding* fEntry::BindingOf(QButtonGroup* g) const {
   for (const OptionBinding& b : options_)
@@ -765,26 +741,10 @@ void fEntry::SelectOption(QButtonGroup* g, int index) {
   }
 }
 
-void fEntry::Option_Click(const OptionBinding& b, int index) {
-  Trap(kModule, b.routine, [&] {
-    if (!Live()) return;
-    if (EmptyToNegative(rec_.Field(b.field)) != index) {
-      rec_.SetField(b.field, QString::number(index));
-      SetChanged(true);
-    }
-    SyncSave();
-  });
-}
+void fEntry::Option_Click(const OptionBinding& b, int index) { editor_.CommitOption(b.field, index, b.routine); }
 
 bool fEntry::PlainBox_Validate(const PlainBinding& b) {
-  Trap(kModule, b.routine, [&] {
-    if (!Live()) return;
-    if (b.box->text() != rec_.Field(b.field)) {
-      rec_.SetField(b.field, b.box->text());
-      SetChanged(true);
-    }
-    SyncSave();
-  });
+  editor_.CommitText(b.field, b.box->text(), b.routine);
   return true;
 }
 
@@ -815,90 +775,55 @@ void fEntry::FitMultiLine(const MultiBinding& b) {
 }
 
 bool fEntry::MultiBox_Validate(const MultiBinding& b) {
-  Trap(kModule, b.routine, [&] {
-    if (!Live()) return;
-    const QString encoded = BoxToStored(b.box->toPlainText());
-    if (encoded != rec_.Field(b.field)) {
-      rec_.SetField(b.field, encoded);
-      SetChanged(true);
-    }
-    SyncSave();
-  });
+  editor_.CommitText(b.field, b.box->toPlainText(), b.routine);
   return true;
 }
 
-// Marks a box that fails its check (with a beep) or shows the normalised text of one
-// that passes.
-bool fEntry::CheckAndNormalise(QLineEdit* box, bool (*check)(QString&), const char* expected) {
-  QString t = box->text();
-  if (!check(t)) {
+// Marks a box that fails its check (with a beep and what it expects) or shows the
+// normalised text of one that passes.
+void fEntry::ShowCheck(QLineEdit* box, bool accepted, const QString& text, const char* expected) {
+  if (!accepted) {
     MarkBad(box);
     Host().Beep();
     // The colour alone does not say what the box wants.
     if (isVisible())
       QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), QString::fromLatin1(expected), box);
-    return false;
+    return;
   }
   if (IsBad(box)) QToolTip::hideText();
   MarkGood(box);
-  if (t != box->text()) box->setText(t);
-  return true;
+  if (text != box->text()) box->setText(text);
 }
 
 bool fEntry::DateBox_Validate(QLineEdit* box) {
   const bool isStart = box == txtStart;
-  const QByteArray routine = Routine(box, "_Validate");
-  bool accept = false;
-  Trap(kModule, routine.constData(), [&] {
-    if (!Live()) return;
-    accept = CheckAndNormalise(box, CheckDateFormat, kDateHint);
-    if (!accept) return;
-    const auto start = ReadDate(txtStart->text());
-    const auto end = ReadDate(txtEnd->text());
-    if (!start || !end)
-      throw RunError(ErrNo::TypeMismatch, QStringLiteral("\"") + (start ? txtEnd : txtStart)->text() +
-                                              QStringLiteral("\" is not a date"));
-    if (*start > *end) {
-      txtEnd->setText(txtStart->text());
-      MarkGood(txtEnd);
-      rec_.SetField(entry::kEndDate, txtStart->text());
-      SetChanged(true);
-    }
-    const int field = isStart ? entry::kStartDate : entry::kEndDate;
-    if (box->text() != rec_.Field(field)) {
-      rec_.SetField(field, box->text());
-      SetChanged(true);
-      if (isStart) {
-        DoTheCalcs();
-        rec_.SetField(entry::kMoonPhase, (chkMoon->isChecked() ? QString() : QStringLiteral("-")) + txtMoon->text());
-      }
-    }
-    SyncSave();
-  });
-  return accept;
+  QString text = box->text();
+  const EntryEditor::DateLeave r = editor_.LeaveDate(isStart, text, (isStart ? txtEnd : txtStart)->text());
+  if (!editor_.Live()) return false;
+  ShowCheck(box, r.accepted, text, kDateHint);
+  if (r.endPushed) {
+    txtEnd->setText(editor_.entry().EndDate);
+    MarkGood(txtEnd);
+  }
+  return r.accepted;
 }
 
 bool fEntry::TimeBox_Validate(QLineEdit* box) {
-  const QByteArray routine = Routine(box, "_Validate");
-  bool accept = false;
-  Trap(kModule, routine.constData(), [&] {
-    if (!Live()) return;
-    accept = CheckAndNormalise(box, CheckTimeFormat, kTimeHint);
-    if (!accept) return;
-    for (const PlainBinding& b : times_)
-      if (b.box == box && box->text() != rec_.Field(b.field)) {
-        rec_.SetField(b.field, box->text());
-        SetChanged(true);
-      }
-    SyncSave();
-  });
-  return accept;
+  for (const PlainBinding& b : times_)
+    if (b.box == box) {
+      QString text = box->text();
+      const bool ok = editor_.LeaveTime(b.field, text, b.routine);
+      if (!editor_.Live()) return false;
+      ShowCheck(box, ok, text, kTimeHint);
+      return ok;
+    }
+  return true;
 }
 
 bool fEntry::cboLocation_Validate() {
   bool accept = false;
   Trap(kModule, "cboLocation_Validate", [&] {
-    if (!Live()) return;
+    if (!editor_.Live()) return;
     const QString text = cboLocation->currentText();
     int i = cboLocation->currentIndex();
     if (i < 0 || cboLocation->itemText(i) != text) i = cboLocation->findText(text, Qt::MatchFixedString);
@@ -909,14 +834,8 @@ bool fEntry::cboLocation_Validate() {
     accept = true;
     if (i != cboLocation->currentIndex()) cboLocation->setCurrentIndex(i);
     if (cboLocation->currentText() != cboLocation->itemText(i)) cboLocation->setEditText(cboLocation->itemText(i));
-    const int no = cboLocation->itemData(i).toInt();
-    if (no != EmptyToNegative(rec_.Field(entry::kLocNo))) {
-      rec_.SetField(entry::kLocNo, QString::number(no));
-      DoTheCalcs();
-      SetChanged(true);
-    }
-    SyncSave();
   });
+  if (accept) editor_.CommitLocation(cboLocation->currentIndex());
   return accept;
 }
 
@@ -924,10 +843,8 @@ void fEntry::StepDate(QLineEdit* box, int days, const char* routine) {
   // A failing box elsewhere holds everything; the stepped box itself is read by the step.
   if (guard()->BoxOf(QApplication::focusWidget()) != box && !guard()->commit()) return;
   Trap(kModule, routine, [&] {
-    if (!Live()) return;
-    const auto d = ReadDate(box->text());
-    if (!d) throw RunError(ErrNo::TypeMismatch, QStringLiteral("\"") + box->text() + QStringLiteral("\" is not a date"));
-    box->setText(DateText(d->addDays(days)));
+    if (!editor_.Live()) return;
+    box->setText(EntryEditor::StepDate(box->text(), days));
     DateBox_Validate(box);
   });
 }
@@ -935,96 +852,20 @@ void fEntry::StepDate(QLineEdit* box, int days, const char* routine) {
 // ---------------------------------------------------------------------------------------------
 // Calculations
 
-void fEntry::DoTheCalcs() {
-  Trap(kModule, "DoTheCalcs", [&] {
-    DoMoonPhase();
-    DoRiseSet();
-    SetChanged(true);
-  });
-}
-
-void fEntry::DoMoonPhase() {
-  Trap(kModule, "DoMoonPhase", [&] {
-    if (!Live()) return;
-    const auto d = ReadDate(txtStart->text());
-    if (!d) throw RunError(ErrNo::TypeMismatch, QStringLiteral("\"") + txtStart->text() + QStringLiteral("\""));
-    const DayMoon m = DayMoonPhase(*d);
-    txtMoon->setText(QString::number(m.percent));
-    chkMoon->setChecked(m.waxing);
-    rec_.SetField(entry::kMoonPhase, m.moonPhase);
-    ClearOptions(optPrediction);
-    SelectOption(optPrediction, m.prediction);
-    rec_.SetField(entry::kPrediction, QString::number(m.prediction));
-  });
-}
-
-void fEntry::DoRiseSet() {
-  Trap(kModule, "DoRiseSet", [&] {
-    if (!Live()) return;
-    const int no = SelectedLocation();
-    if (no < 0) return;
-    cRecord place;
-    if (gSQL.LocationGet(static_cast<int16_t>(no), place) != 0) return;
-    const QString lat = place.Field(loc::kLocLatt).trimmed();
-    const QString lon = place.Field(loc::kLocLong).trimmed();
-    const QString gmt = place.Field(loc::kLocGMT).trimmed();
-    const QString dst = place.Field(loc::kLocDST);
-    if (lat.isEmpty() || lon.isEmpty() || gmt.isEmpty()) {
-      Host().MessageBox(QStringLiteral("Required information for the location is missing:\r\n"
-                                       "to calculate sun/moon times, you need to fill in the\r\n"
-                                       "latitude, longitude and GMT difference"),
-                        QStringLiteral("Location Data Missing"), MsgIcon::Information, MsgButtons::OK,
-                        MsgResult::OK);
-      return;
-    }
-    const auto d = ReadDate(txtStart->text());
-    if (!d) throw RunError(ErrNo::TypeMismatch, QStringLiteral("\"") + txtStart->text() + QStringLiteral("\""));
-    const DayTimes t = DayRiseSet(lat, lon, gmt, dst, *d);
-    txtSunRise->setText(t.sunRise);
-    txtSunSet->setText(t.sunSet);
-    TimeBox_Validate(txtSunRise);
-    TimeBox_Validate(txtSunSet);
-    txtMoonRise->setText(t.moonRise);
-    txtMoonSet->setText(t.moonSet);
-    TimeBox_Validate(txtMoonRise);
-    TimeBox_Validate(txtMoonSet);
-    const std::pair<QLineEdit*, QString> periods[] = {
-        {txtMajor1, t.major1}, {txtMajor2, t.major2}, {txtMinor1, t.minor1}, {txtMinor2, t.minor2}};
-    for (const auto& [box, text] : periods) {
-      box->setText(text);
-      for (const PlainBinding& p : plains_)
-        if (p.box == box) PlainBox_Validate(p);
-    }
-  });
-}
-
-void fEntry::PhaseChange() {
-  Trap(kModule, "PhaseChange", [&] {
-    if (!Live()) return;
-    const QString v = (chkMoon->isChecked() ? QString() : QStringLiteral("-")) + txtMoon->text();
-    if (v != rec_.Field(entry::kMoonPhase)) {
-      rec_.SetField(entry::kMoonPhase, v);
-      SetChanged(true);
-    }
-    SyncSave();
-  });
-}
+void fEntry::DoTheCalcs() { editor_.DoTheCalcs(); }
+void fEntry::DoMoonPhase() { editor_.DoMoonPhase(); }
+void fEntry::DoRiseSet() { editor_.DoRiseSet(); }
+void fEntry::PhaseChange() { editor_.PhaseChange(txtMoon->text(), chkMoon->isChecked()); }
 
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void fEntry::SaveData() {
-  Trap(kModule, "SaveData", [&] {
-    if (!changed_ || !Live()) return;
-    if (gSQL.EntryUpdate(rec_.node()) != 0) return;
-    SetChanged(false);
-  });
-}
+void fEntry::SaveData() { editor_.Save(); }
 
 void fEntry::cmdOK_Click() {
   if (!guard()->commit()) return;
   Trap(kModule, "cmdOK_Click", [&] {
-    if (changed_) SaveData();
+    if (editor_.changed()) SaveData();
   });
 }
 
@@ -1080,21 +921,8 @@ void fEntry::OpenPickList(const PickBinding& b) {
   Trap(kModule, b.ddRoutine, [&] {
     pickTarget_ = QString::fromLatin1(b.target);
     lstList->clear();
-    const QString file = GetDataPath() + QLatin1Char('/') + QString::fromLatin1(b.file);
-    QStringList items;
-    if (FileExist(file)) {
-      QFile f(file);
-      if (!f.open(QIODevice::ReadOnly)) throw RunError(ErrNo::FileRead, file);
-      const QByteArray bytes = f.readAll();
-      // UTF-8 when it decodes cleanly, otherwise the single-byte text the files started as.
-      QStringDecoder utf8(QStringDecoder::Utf8);
-      QString text = utf8(bytes);
-      if (utf8.hasError()) text = QString::fromLatin1(bytes);
-      for (const QString& s : text.split(QStringLiteral("\r\n")))
-        if (!s.isEmpty()) items << s;
-      std::stable_sort(items.begin(), items.end(),
-                       [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
-    }
+    const QStringList items =
+        EntryEditor::ReadPickList(GetDataPath() + QLatin1Char('/') + QString::fromLatin1(b.file));
     if (items.isEmpty()) {
       lstList->hide();
       return;
@@ -1121,28 +949,24 @@ void fEntry::OpenPickList(const PickBinding& b) {
 bool fEntry::lstList_LostFocus() {
   Trap(kModule, "lstList_LostFocus", [&] {
     if (!lstList->isVisible()) return;
+    const EntryEditor::PickSource* source = EntryEditor::PickFor(pickTarget_);
     const MultiBinding* target = nullptr;
-    QPlainTextEdit* box = pickTarget_ == QLatin1String("Targets")  ? txtTarget
-                          : pickTarget_ == QLatin1String("Caught") ? txtCaught
-                          : pickTarget_ == QLatin1String("Bait")   ? txtBait
-                                                                   : txtMethods;
     for (const MultiBinding& m : multis_)
-      if (m.box == box) target = &m;
-    const QString before = box->toPlainText();
-    QString text = before;
-    for (int i = 0; i < lstList->count(); ++i) {
-      QListWidgetItem* item = lstList->item(i);
-      if (!item->isSelected()) continue;
-      if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
-      text += item->text();
-    }
+      if (source && m.field == source->field) target = &m;
+    QStringList chosen;
+    for (int i = 0; i < lstList->count(); ++i)
+      if (lstList->item(i)->isSelected()) chosen << lstList->item(i)->text();
     lstList->hide();
+    if (!target) return;
+    QPlainTextEdit* box = target->box;
+    const QString before = box->toPlainText();
+    const QString text = EntryEditor::AppendPicks(before, chosen);
     if (text != before) {
       // The limit holds back typing only: chosen items go in whole.
       box->setProperty("nemboLength", LimitLength(text));
       box->setPlainText(text);
       box->moveCursor(QTextCursor::End);
-      if (target) MultiBox_Validate(*target);
+      MultiBox_Validate(*target);
     }
   });
   return true;

@@ -7,6 +7,7 @@
 #include <vector>
 #include <cstdint>
 
+#include "EntryEditor.h"
 #include "forms/EditorDialog.h"
 #include "store/Record.h"
 
@@ -46,9 +47,11 @@ class fEntry : public EditorDialog {
   // (Add, Edit); false when it must not be (no locations, a store failure, Delete).
   bool Prepare(int16_t number, bool deleteFlag);
 
-  // The working record (null once the window has closed) and the change flag.
-  const cRecord& WorkingRecord() const { return rec_; }
-  bool Changed() const { return changed_; }
+  // The rules and the working entry behind the window.
+  EntryEditor& Editor() { return editor_; }
+  // The working record in its stored form (null once the window has closed) and the change flag.
+  cRecord WorkingRecord() const { return editor_.WorkingRecord(); }
+  bool Changed() const { return editor_.changed(); }
   int LastWeather() const { return lastWeather_; }
   QString PickTarget() const { return pickTarget_; }
 
@@ -87,10 +90,10 @@ class fEntry : public EditorDialog {
   void PhaseChange();
 
  protected:
-  bool HasChanges() const override { return changed_; }
+  bool HasChanges() const override { return editor_.changed(); }
   void SaveChanges() override { SaveData(); }
   QPushButton* SaveButton() const override { return cmdOK; }
-  void DropRecord() override { rec_.Reset(); }
+  void DropRecord() override { editor_.Drop(); }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -142,7 +145,10 @@ class fEntry : public EditorDialog {
   const OptionBinding* BindingOf(QButtonGroup* g) const;
   bool PlainBox_Validate(const PlainBinding& b);
   bool MultiBox_Validate(const MultiBinding& b);
-  bool CheckAndNormalise(QLineEdit* box, bool (*check)(QString&), const char* expected);
+  void ShowCheck(QLineEdit* box, bool accepted, const QString& text, const char* expected);
+  void ShowCalculated(int field, const QString& text, bool accepted);
+  void ShowMoon();
+  static bool PhaseOf(const QString& phase, int& percent, bool& waxing);
   bool DateBox_Validate(QLineEdit* box);
   bool TimeBox_Validate(QLineEdit* box);
   bool cboLocation_Validate();
@@ -155,12 +161,10 @@ class fEntry : public EditorDialog {
   void EditPickFile(const PickBinding& b);
   int SelectedLocation() const;  // LocNo of the selected location, -1 for none
   void FitMultiLine(const MultiBinding& b);
-  bool Live() const { return !rec_.IsNull(); }
   void SetBoxText(QLineEdit* box, const QString& text);
 
-  cRecord rec_;
+  EntryEditor editor_;
   int16_t number_ = 0;
-  bool changed_ = false;
   bool loading_ = false;
   int lastWeather_ = 0;
   QString pickTarget_;

@@ -31,7 +31,7 @@ namespace {
 
 const QColor kOrange(255, 224, 192);
 
-QByteArray Location(int no, const char* name, const char* lat, const char* lon, const char* gmt, const char* dst) {
+QByteArray PlaceXml(int no, const char* name, const char* lat, const char* lon, const char* gmt, const char* dst) {
   return QStringLiteral(
              "<location><LocNo>%1</LocNo><LocName>%2</LocName><LocDirections></LocDirections>"
              "<LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>%3</LocLatt><LocLong>%4</LocLong>"
@@ -63,8 +63,8 @@ class EntryTest : public ::testing::Test {
   void SetUpStore(const QByteArray& entries = {}, const QByteArray& locations = {}) {
     dir.CopyData();
     dir.Write("location.xml", "<data>" +
-                                  (locations.isNull() ? Location(1, "Sydney", "-33.87", "151.21", "10", "0") +
-                                                            Location(2, "Creek", "-33.5", "", "10", "0")
+                                  (locations.isNull() ? PlaceXml(1, "Sydney", "-33.87", "151.21", "10", "0") +
+                                                            PlaceXml(2, "Creek", "-33.5", "", "10", "0")
                                                       : locations) +
                                   "</data>");
     dir.Write("nembo.xml", "<data>" + entries + "</data>");
@@ -349,7 +349,7 @@ TEST_F(EntryTest, LocationWithoutLongitudeGivesTheMissingDataMessage) {
 }
 
 TEST_F(EntryTest, CoordinatesThatAreNotNumbersAreReportedAndTheEditorStaysUsable) {
-  SetUpStore({}, Location(1, "Bad", "abc", "151", "10", "0"));
+  SetUpStore({}, PlaceXml(1, "Bad", "abc", "151", "10", "0"));
   ASSERT_TRUE(Open(0));
   ASSERT_GE(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.DoRiseSet"));

@@ -16,6 +16,7 @@
 #include "store/ReportLayouts.h"
 #include "reports/arLogList.h"
 #include "reports/engine/Render.h"
+#include "reports/engine/RtfWriter.h"
 #include "reports/engine/ReportPreview.h"
 #include "store/cSQL.h"
 

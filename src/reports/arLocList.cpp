@@ -127,6 +127,11 @@ void arLocList::OnReportStart() {
   InsertTool(4, QStringLiteral("&PDF Export"));
 }
 
+bool arLocList::OnRestartData() {
+  next_ = 0;
+  return true;
+}
+
 bool arLocList::OnFetchData() {
   if (next_ >= static_cast<int>(locations.size())) return true;
   const pugi::xml_node rec = locations[static_cast<size_t>(next_)];

@@ -27,6 +27,7 @@ class arLocList : public ar::Report {
   void OnDataInitialize() override;
   void OnReportStart() override;
   bool OnFetchData() override;
+  bool OnRestartData() override;
   void OnDetailFormat() override;
   void OnDetailBeforePrint() override;
   void OnToolbarClick(const ar::Tool& tool) override;

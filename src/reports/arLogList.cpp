@@ -99,6 +99,11 @@ void arLogList::OnReportStart() {
   nextRow_ = 0;
 }
 
+bool arLogList::OnRestartData() {
+  nextRow_ = 0;
+  return true;
+}
+
 bool arLogList::OnFetchData() {
   if (nextRow_ > rows.RowCount() - 1) return true;
   const std::vector<QString>& row = rows.rows[static_cast<size_t>(nextRow_)];

@@ -39,6 +39,7 @@ class arLogList : public ar::Report {
  protected:
   void OnReportStart() override;
   bool OnFetchData() override;
+  bool OnRestartData() override;
   void OnDetailBeforePrint() override;
   void OnReportEnd() override;
   void OnToolbarClick(const ar::Tool& tool) override;

@@ -4,6 +4,7 @@
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "engine/Render.h"
+#include "engine/RtfWriter.h"
 #include "engine/Report.h"
 #include "engine/ReportPreview.h"
 

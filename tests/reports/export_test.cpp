@@ -121,13 +121,17 @@ TEST(Export, RtfPlacesEveryTextEscaped) {
   EXPECT_TRUE(raw.contains("Back\\\\slash \\{braces\\} caf\\u233?"));
   EXPECT_TRUE(raw.contains("\\u257? \\u20013?"));
   EXPECT_TRUE(raw.contains("\\landscape"));
-  // One page: its two row separators are line shapes, and there is no page break.
-  EXPECT_EQ(raw.count("{\\shp{"), 2);
+  // Flowing: a heading row and a row per entry, each entry underlined; no page of our own.
+  EXPECT_EQ(raw.count("\\row"), 3);
+  EXPECT_EQ(raw.count("\\trhdr"), 1);
+  EXPECT_EQ(raw.count("\\clbrdrb"), 2 * 3);  // three cells, the last to the margin, twice
   EXPECT_FALSE(raw.contains("\\page"));
 
   const QString text = UnrtfText(chosen);
-  for (const char* s : {"Nembo Fishing Log - Log Reporting", "Start Date", "Location", "Caught", "2020-01-01",
-                        "Breakwall", "2020-01-02", "Creek", "Tailor", "Page", "of"})
+  // unrtf leaves out headers and footers; LibreOffice reads them in the RTF tests.
+  EXPECT_TRUE(raw.contains("{\\header"));
+  EXPECT_TRUE(raw.contains("Nembo Fishing Log - Log Reporting"));
+  for (const char* s : {"Start Date", "Location", "Caught", "2020-01-01", "Breakwall", "2020-01-02", "Creek", "Tailor"})
     EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
   EXPECT_TRUE(text.contains("Back\\slash {braces} caf\u00e9 \u0101 \u4e2d")) << text.toStdString();
   EXPECT_LT(text.indexOf("2020-01-01"), text.indexOf("2020-01-02"));
@@ -222,7 +226,9 @@ TEST(Export, LocationListingToPdfAndRtf) {
                            QString("Deep water"), QString("Left at the lights"), QString("Park by the pool"),
                            QString("Sandy {flats}"), QString("Land/Boat"), QString("-33.123456"), QString("9.5")}) {
     EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
-    EXPECT_TRUE(rtf.contains(s)) << s.toStdString() << "\n" << rtf.toStdString();
+    if (!s.startsWith("Nembo") && !s.startsWith("Page")) {  // in the RTF's header and footer, which unrtf leaves out
+      EXPECT_TRUE(rtf.contains(s)) << s.toStdString() << "\n" << rtf.toStdString();
+    }
   }
   EXPECT_TRUE(QRegularExpression("Accessible By:\\s*Land\\b").match(text).hasMatch());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Drawing the produced pages, and the PDF and RTF writers.
+// Drawing the produced pages, and the PDF writer.
 #include <QPainter>
 #include <QString>
 
@@ -19,13 +19,7 @@ void RenderPage(QPainter& painter, const Report& report, int index, double dpi);
 // A page as an image at dpi, white paper, with its dots-per-metre set.
 QImage PageImage(const Report& report, int index, double dpi);
 
-// Write every page of a finished report; false with a reason when the file could not be
+// Writes every page of a finished report; false with a reason when the file could not be
 // written. An existing file is replaced.
 bool WritePdf(const Report& report, const QString& file, QString* error = nullptr);
-bool WriteRtf(const Report& report, const QString& file, QString* error = nullptr);
-// The RTF document as bytes (7-bit text).
-QByteArray RtfDocument(const Report& report);
-// Text escaped for RTF: "\", "{" and "}" escaped, non-ASCII as \uN? escapes.
-QByteArray RtfEscape(const QString& text);
-
 }  // namespace ar

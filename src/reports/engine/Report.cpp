@@ -309,12 +309,7 @@ bool Report::Step(int maxRows) {
       End();
       return true;
     }
-    // Fields show their report fields; detail format may still change the texts.
-    for (const auto& c : detail.controls())
-      if (c->kind == Kind::Field && !c->dataField.isEmpty()) {
-        const ReportField* f = FieldByName(c->dataField);
-        c->caption = f ? f->value : QString();
-      }
+    BindFields();
     std::vector<TextItem> texts;
     failed_ = !Event("Detail_Format", [&] {
       OnDetailFormat();
@@ -342,6 +337,28 @@ bool Report::Step(int maxRows) {
     return true;
   }
   return false;
+}
+
+void Report::BindFields() {
+  // Fields show their report fields; detail format may still change the texts.
+  for (const auto& c : detail.controls())
+    if (c->kind == Kind::Field && !c->dataField.isEmpty()) {
+      const ReportField* f = FieldByName(c->dataField);
+      c->caption = f ? f->value : QString();
+    }
+}
+
+bool Report::EachRow(const std::function<void()>& row) {
+  bool restarted = false;
+  if (!Event("ActiveReport_DataInitialize", [&] { restarted = OnRestartData(); }) || !restarted) return false;
+  for (;;) {
+    bool eof = true;
+    if (!Event("ActiveReport_FetchData", [&] { eof = OnFetchData(); })) return false;
+    if (eof) return true;
+    BindFields();
+    if (!Event("Detail_Format", [&] { OnDetailFormat(); })) return false;
+    row();
+  }
 }
 
 void Report::NewPage() {

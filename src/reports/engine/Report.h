@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,12 @@ class Report {
   // Rows the report expects to print, for progress; -1 when unknown.
   virtual int ExpectedRows() const { return -1; }
 
+  // Goes through the rows again from the first, each fetched and formatted as for a page
+  // but placed on none; while row runs, the detail controls show that row. For writers
+  // that lay out the rows themselves. False when the report cannot start its rows again
+  // or an event failed (reported).
+  bool EachRow(const std::function<void()>& row);
+
   const std::vector<Page>& Pages() const { return pages_; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
   // Pages that are complete (the last one only once the report has ended).
@@ -195,6 +202,8 @@ class Report {
   virtual void OnReportStart() {}
   // Fill the report fields for the next row; return true when there are no more rows.
   virtual bool OnFetchData() = 0;
+  // Makes the next fetch give the first row again; false when the report cannot.
+  virtual bool OnRestartData() { return false; }
   virtual void OnDetailFormat() {}
   virtual void OnDetailBeforePrint() {}
   virtual void OnReportEnd() {}
@@ -204,6 +213,7 @@ class Report {
   template <class F>
   bool Event(const char* routine, F&& body);
   void End();
+  void BindFields();
   void NewPage();
   void FinishPage();
   // Lays out a section's text controls (y relative to its top); sets its current height.

@@ -19,6 +19,7 @@
 #include "store/EntryLayout.h"
 #include "lists/ListRows.h"
 #include "entries/fEntry.h"
+#include "exchange/dlgCsvImport.h"
 #include "fSplash.h"
 #include "locations/fLocs.h"
 #include "reports/arLocList.h"
@@ -146,6 +147,13 @@ fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
   connect(miPopUp[kPopReports], &QAction::triggered, this, &fNembo::Reports);
   connect(miPopUp[kPopAbout], &QAction::triggered, this, &fNembo::About);
   connect(miPopUp[kPopTides], &QAction::triggered, this, &fNembo::Tides);
+  popPopup->addSeparator();
+  miExportCsv = popPopup->addAction(QStringLiteral("Export CSV..."));
+  miExportCsv->setObjectName(QStringLiteral("miExportCsv"));
+  miImportCsv = popPopup->addAction(QStringLiteral("Import CSV..."));
+  miImportCsv->setObjectName(QStringLiteral("miImportCsv"));
+  connect(miExportCsv, &QAction::triggered, this, &fNembo::ExportCsv);
+  connect(miImportCsv, &QAction::triggered, this, &fNembo::ImportCsv);
 
   resize(880, 520);
   Form_Load();
@@ -388,6 +396,8 @@ void fNembo::lvwEntry_MouseDown(Qt::MouseButton button, const QPoint& p) {
       miPopUp[kPopReports]->setEnabled(rows);
       miPopUp[kPopAbout]->setEnabled(true);
       miPopUp[kPopTides]->setEnabled(true);
+      miExportCsv->setEnabled(rows);
+      miImportCsv->setEnabled(true);
       popPopup->popup(lvwEntry->viewport()->mapToGlobal(p));
     }
   });
@@ -454,7 +464,25 @@ void fNembo::Locations() {
     namesStale_ = true;
     fLocs locs(this);
     locs.printListing = ShowLocationReport;
+    locs.exportCsv = [](QWidget* owner) { ::ExportCsv(owner, csv::Kind::Locations); };
+    locs.importCsv = [](QWidget* owner) { return ::ImportCsv(owner, csv::Kind::Locations); };
     locs.exec();
+  });
+}
+
+void fNembo::ExportCsv() {
+  Trap(kModule, "ExportCsv", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    ::ExportCsv(this, csv::Kind::Entries, LoadEntries());
+  });
+}
+
+void fNembo::ImportCsv() {
+  Trap(kModule, "ImportCsv", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    if (::ImportCsv(this, csv::Kind::Entries)) Form_Load();  // new locations may enable Add
   });
 }
 

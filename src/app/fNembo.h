@@ -32,6 +32,9 @@ class fNembo : public QMainWindow {
   void Reports();
   void Tides();
   void About();
+  // CSV export of the listed entries and import into the log.
+  void ExportCsv();
+  void ImportCsv();
 
   // Greys the list while another window is in front.
   void SetControls(bool enabled);
@@ -62,6 +65,9 @@ class fNembo : public QMainWindow {
   QMenu* popPopup;
   // Popup items in order: Add, Edit, Delete, Locations, Reports, About..., Tides.
   QList<QAction*> miPopUp;
+  // After them, "Export CSV..." and "Import CSV...".
+  QAction* miExportCsv;
+  QAction* miImportCsv;
 
   // Toolbar buttons by key ("icoAdd" ... "icoAbout").
   QAction* Button(const QString& key) const;

@@ -69,9 +69,14 @@ fLocs::fLocs(QWidget* parent) : QDialog(parent) {
   cmdDelete = button("cmdDelete", "Delete");
   cmdPrint = button("cmdPrint", "Print");
   cmdOK = button("cmdOK", "Close");
+  cmdExportCsv = button("cmdExportCsv", "Export CSV...");
+  cmdImportCsv = button("cmdImportCsv", "Import CSV...");
 
   auto* side = new QVBoxLayout;
   for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdPrint}) side->addWidget(b);
+  side->addSpacing(12);
+  side->addWidget(cmdExportCsv);
+  side->addWidget(cmdImportCsv);
   side->addStretch(1);
   side->addWidget(cmdOK);
   auto* main = new QHBoxLayout(this);
@@ -84,6 +89,12 @@ fLocs::fLocs(QWidget* parent) : QDialog(parent) {
   connect(cmdDelete, &QPushButton::clicked, this, [this] { Delete(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdExportCsv, &QPushButton::clicked, this, [this] {
+    if (exportCsv) exportCsv(this);
+  });
+  connect(cmdImportCsv, &QPushButton::clicked, this, [this] {
+    if (importCsv && importCsv(this)) LoadLocations();
+  });
 
   LoadLocations();
 }

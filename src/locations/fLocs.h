@@ -35,11 +35,17 @@ class fLocs : public QDialog {
   QPushButton* cmdEdit = nullptr;
   QPushButton* cmdDelete = nullptr;
   QPushButton* cmdPrint = nullptr;
+  QPushButton* cmdExportCsv = nullptr;
+  QPushButton* cmdImportCsv = nullptr;
   QPushButton* cmdOK = nullptr;
 
   // Shows the location listing over the given window. The reports sit above this
   // window, so whoever opens it supplies the listing.
   std::function<void(QWidget*)> printListing;
+  // CSV export and import of the locations, supplied the same way; the import gives
+  // true when it wrote to the log, and the list is then loaded again.
+  std::function<void(QWidget*)> exportCsv;
+  std::function<bool(QWidget*)> importCsv;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -159,7 +159,9 @@ TEST_F(NemboTest, WindowHasItsCaptionToolbarColumnsAndPopup) {
   EXPECT_EQ(w.cmdExit->text(), "Exit");
   QStringList items;
   for (QAction* a : w.popPopup->actions()) items << a->text();
-  EXPECT_EQ(items, QStringList({"Add", "Edit", "Delete", "Locations", "Reports", "About...", "Tides"}));
+  // The seven commands, then the CSV commands after a separator.
+  EXPECT_EQ(items, QStringList({"Add", "Edit", "Delete", "Locations", "Reports", "About...", "Tides", "", "Export CSV...",
+                                "Import CSV..."}));
   EXPECT_FALSE(w.ilSort.value("Up").pixmap(16, 16).isNull());
   EXPECT_FALSE(w.ilSort.value("Down").pixmap(16, 16).isNull());
 }

@@ -474,7 +474,20 @@ void fNembo::ExportCsv() {
   Trap(kModule, "ExportCsv", [&] {
     SetControls(false);
     const ControlsBack back(this);
-    ::ExportCsv(this, csv::Kind::Entries, LoadEntries());
+    QVector<LogEntry> entries = LoadEntries();
+    if (entrySort->Filtered()) {
+      // The find bar narrows the list: export what it shows, in its order.
+      QHash<QString, int> byNumber;
+      for (int i = 0; i < entries.size(); ++i) byNumber.insert(entries[i].NemboNo, i);
+      QVector<LogEntry> shown;
+      for (int r = 0; r < entrySort->rowCount(); ++r) {
+        const QString key = entrySort->index(r, 0).data(ListModel::kKeyRole).toString();
+        const int i = byNumber.value(key.mid(1), -1);
+        if (i >= 0) shown << entries[i];
+      }
+      entries = shown;
+    }
+    ::ExportCsv(this, csv::Kind::Entries, entries);
   });
 }
 

@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +17,7 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
+#include "lists/ListModel.h"
 #include "exchange/CsvExport.h"
 #include "exchange/dlgCsvImport.h"
 #include "locations/fLocs.h"
@@ -147,7 +148,7 @@ TEST_F(CsvWindows, ImportFromThePopupAfterMappingTheColumns) {
   ASSERT_EQ(TestHost().messages.size(), 1u);
   EXPECT_EQ(TestHost().messages[0].text, "Imported 2 entries.");
   // The list shows what was written, and the log holds it.
-  EXPECT_EQ(w.lvwEntry->topLevelItemCount(), 2);
+  EXPECT_EQ(w.lvwEntry->model()->rowCount(), 2);
   const QVector<LogEntry> e = LoadEntries();
   ASSERT_EQ(e.size(), 2);
   EXPECT_EQ(e[0].StartDate, "2004-03-05");
@@ -192,13 +193,16 @@ TEST_F(CsvWindows, UnreadableFilesAreRefusedWithAMessage) {
 }
 
 TEST_F(CsvWindows, ExportFromThePopupWritesTheListedEntries) {
-  dir.Write("nembo.xml",
-            "<data><nembo><NemboNo>1</NemboNo><StartDate>2024-03-02</StartDate><EndDate>2024-03-02</EndDate>"
-            "<StartTime>06:00</StartTime><EndTime>09:30</EndTime><LocNo>1</LocNo><TideStart>3</TideStart><TideEnd/>"
-            "<HighTide/><HighTideHt/><LowTide/><LowTideHt/><SunRise/><SunSet/><MoonRise/><MoonSet/><MoonPhase>-45</MoonPhase>"
-            "<Prediction/><AirTemp/><WaterTemp/><WindDir/><WindStrength/><Weather/><WaterClarity/><TargetSpecies/><BaitUsed/>"
-            "<Method/><FishAction/><FishCaught/><AirPressure/><Pressure/><Obbos>a~CL~b</Obbos><Major1/><Major2/><Minor1/>"
-            "<Minor2/><Picture/></nembo></data>");
+  const QByteArray one =
+      "<nembo><NemboNo>1</NemboNo><StartDate>2024-03-02</StartDate><EndDate>2024-03-02</EndDate>"
+      "<StartTime>06:00</StartTime><EndTime>09:30</EndTime><LocNo>1</LocNo><TideStart>3</TideStart><TideEnd/>"
+      "<HighTide/><HighTideHt/><LowTide/><LowTideHt/><SunRise/><SunSet/><MoonRise/><MoonSet/><MoonPhase>-45</MoonPhase>"
+      "<Prediction/><AirTemp/><WaterTemp/><WindDir/><WindStrength/><Weather/><WaterClarity/><TargetSpecies/><BaitUsed/>"
+      "<Method/><FishAction/><FishCaught/><AirPressure/><Pressure/><Obbos>a~CL~b</Obbos><Major1/><Major2/><Minor1/>"
+      "<Minor2/><Picture/></nembo>";
+  QByteArray two = one;
+  two.replace("<NemboNo>1</NemboNo><StartDate>2024-03-02", "<NemboNo>2</NemboNo><StartDate>2024-03-09");
+  dir.Write("nembo.xml", "<data>" + one + two + "</data>");
   ASSERT_EQ(dir.InitStore(), 0);
   fNembo w;
   Show(&w);
@@ -211,6 +215,15 @@ TEST_F(CsvWindows, ExportFromThePopupWritesTheListedEntries) {
   EXPECT_EQ(out, csv::ExportEntries(LoadEntries(), LoadLocations()));
   EXPECT_TRUE(out.contains("\r\n1,2024-03-02,2024-03-02,06:00,09:30,1,Harbour Wall,Run In,"));
   EXPECT_TRUE(out.contains(",\"a\nb\","));
+  EXPECT_TRUE(out.contains("\r\n2,2024-03-09,"));
+  // With the list filtered, only the rows in view are written.
+  w.entrySort->SetFilter([&](int sourceRow) { return w.entryModel->Row(sourceRow).key == "K2"; });
+  ASSERT_EQ(w.lvwEntry->model()->rowCount(), 1);
+  TestHost().files.push_back(dir.File("shown.csv"));
+  QTest::mousePress(w.lvwEntry->viewport(), Qt::RightButton, {}, w.lvwEntry->visualRect(w.lvwEntry->model()->index(0, 0)).center());
+  ASSERT_TRUE(w.popPopup->isVisible());
+  QTest::mouseClick(w.popPopup, Qt::LeftButton, {}, w.popPopup->actionGeometry(w.miExportCsv).center());
+  EXPECT_EQ(dir.Read("shown.csv"), csv::ExportEntries(LoadEntries().mid(1), LoadLocations()));
   // A folder that cannot be written is said, not hidden.
   TestHost().files.push_back(dir.File("no/such/folder/out.csv"));
   PopupClick(w, w.miExportCsv);
@@ -239,7 +252,7 @@ TEST_F(CsvWindows, LocationWindowExportsAndImports) {
                 {[] { return Modal<fLocs>() != nullptr && Modal<dlgCsvImport>() == nullptr; },
                  [&] {
                    fLocs* l = Modal<fLocs>();
-                   for (int i = 0; i < l->lvwLocs->topLevelItemCount(); ++i) names << l->lvwLocs->topLevelItem(i)->text(0);
+                   for (int i = 0; i < l->lvwLocs->model()->rowCount(); ++i) names << l->lvwLocs->model()->index(i, 0).data().toString();
                    QTest::mouseClick(l->cmdOK, Qt::LeftButton);
                  }}});
   main.Locations();

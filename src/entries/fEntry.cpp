@@ -33,6 +33,10 @@
 #include "store/LocationLayout.h"
 #include "locations/cPicturePanel.h"
 #include "store/cSQL.h"
+#include "store/Values.h"
+#include "tides/TideChoice.h"
+#include "tides/TideEntry.h"
+#include "tides/ui/TideWindows.h"
 
 namespace {
 
@@ -141,6 +145,7 @@ fEntry::fEntry(QWidget* parent) : EditorDialog(parent) {
   editor_.onChange = [this] { SyncSave(); };
   editor_.onShowText = [this](int field, const QString& text, bool accepted) { ShowCalculated(field, text, accepted); };
   editor_.onShowMoon = [this] { ShowMoon(); };
+  editor_.AddCalculation([this](EntryEditor::Trigger) { DoTides(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   connect(sstEntry, &QTabWidget::currentChanged, this, [this](int t) { sstEntry_Click(t); });
@@ -699,6 +704,44 @@ void fEntry::ShowCalculated(int field, const QString& text, bool accepted) {
   }
 }
 
+void fEntry::DoTides() {
+  Trap(kModule, "DoTides", [&] {
+    if (!editor_.Live()) return;
+    const LogEntry& e = editor_.entry();
+    bool isNumber = false;
+    const int no = e.LocNo.toInt(&isNumber);
+    if (!isNumber) return;
+    cRecord place;
+    if (gSQL.LocationGet(static_cast<int16_t>(no), place) != 0) return;
+    const QDate start = QDate::fromString(e.StartDate, QStringLiteral("yyyy-MM-dd"));
+    const QDate end = QDate::fromString(e.EndDate, QStringLiteral("yyyy-MM-dd"));
+    const tides::EntryTideFiller::Fields now = {e.HighTide, e.HighTideHt, e.LowTide, e.LowTideHt, e.TideStart, e.TideEnd};
+    if (!tideFiller_) tideFiller_ = std::make_unique<tides::EntryTideFiller>();
+    const tides::EntryTideFiller::Result r = tideFiller_->Fill(
+        tides::CatalogueForWindows(), LocationFromRecord(place.node()), tides::ReadChoices(), start,
+        QTime::fromString(e.StartTime, QStringLiteral("hh:mm")), end.isValid() ? end : start,
+        QTime::fromString(e.EndTime, QStringLiteral("hh:mm")), now);
+    if (!r.message.isEmpty()) {
+      Host().MessageBox(r.message, QStringLiteral("Tide Data"), MsgIcon::Information, MsgButtons::OK, MsgResult::OK);
+      return;
+    }
+    const std::pair<int, const std::optional<QString>*> texts[] = {
+        {entry::kHighTide, &r.highAt}, {entry::kHighTideHt, &r.highHt}, {entry::kLowTide, &r.lowAt}, {entry::kLowTideHt, &r.lowHt}};
+    for (const auto& [field, value] : texts) {
+      if (!*value) continue;
+      editor_.CommitText(field, **value, "DoTides");
+      ShowCalculated(field, **value, true);
+    }
+    const std::pair<QButtonGroup*, const std::optional<QString>*> states[] = {{optTideSt, &r.tideStart}, {optTideEnd, &r.tideEnd}};
+    for (const auto& [group, value] : states) {
+      if (!*value) continue;
+      const int i = (*value)->toInt();
+      editor_.CommitOption(group == optTideSt ? entry::kTideStart : entry::kTideEnd, i, "DoTides");
+      if (QAbstractButton* b = group->button(i)) b->setChecked(true);
+    }
+  });
+}
+
 void fEntry::ShowMoon() {
   int percent = 0;
   bool waxing = true;
@@ -798,8 +841,11 @@ void fEntry::ShowCheck(QLineEdit* box, bool accepted, const QString& text, const
 bool fEntry::DateBox_Validate(QLineEdit* box) {
   const bool isStart = box == txtStart;
   QString text = box->text();
+  const QString endBefore = editor_.Live() ? editor_.entry().EndDate : QString();
   const EntryEditor::DateLeave r = editor_.LeaveDate(isStart, text, (isStart ? txtEnd : txtStart)->text());
   if (!editor_.Live()) return false;
+  // A new end date moves the end of the trip: its tide state follows.
+  if (!isStart && editor_.entry().EndDate != endBefore) DoTides();
   ShowCheck(box, r.accepted, text, kDateHint);
   if (r.endPushed) {
     txtEnd->setText(editor_.entry().EndDate);

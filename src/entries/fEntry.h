@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QString>
+#include <memory>
 #include <vector>
 #include <cstdint>
 
@@ -34,6 +35,10 @@ class cClickLabel : public QLabel {
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
 };
+
+namespace tides {
+class EntryTideFiller;
+}
 
 class fEntry : public EditorDialog {
   Q_OBJECT
@@ -148,6 +153,8 @@ class fEntry : public EditorDialog {
   void ShowCheck(QLineEdit* box, bool accepted, const QString& text, const char* expected);
   void ShowCalculated(int field, const QString& text, bool accepted);
   void ShowMoon();
+  // The tide fields from the location's tide station, on each recalculation; typed values are kept.
+  void DoTides();
   static bool PhaseOf(const QString& phase, int& percent, bool& waxing);
   bool DateBox_Validate(QLineEdit* box);
   bool TimeBox_Validate(QLineEdit* box);
@@ -164,6 +171,7 @@ class fEntry : public EditorDialog {
   void SetBoxText(QLineEdit* box, const QString& text);
 
   EntryEditor editor_;
+  std::unique_ptr<tides::EntryTideFiller> tideFiller_;
   int16_t number_ = 0;
   bool loading_ = false;
   int lastWeather_ = 0;

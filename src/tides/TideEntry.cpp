@@ -46,7 +46,9 @@ EntryTides TidesForTrip(const TidePredictor& p, const QDate& startDate, const QT
   qint64 t1 = endDate.isValid() && end.isValid() ? ToUtc(endDate, end, offset) : t0;
   if (t1 < t0) t1 = t0;
   // A day either side always holds a high and a low for any station that has tides at all.
-  const std::vector<TideEvent> ev = p.events(t0 - 86400, std::max(t1, t0) + 86400);
+  // The end is looked at on its own: a trip's dates may lie far apart.
+  const std::vector<TideEvent> ev = p.events(t0 - 86400, t0 + 86400);
+  const std::vector<TideEvent> evEnd = t1 - t0 < 6 * 3600 ? ev : p.events(t1 - 86400, t1 + 86400);
   const TideEvent* high = nullptr;
   const TideEvent* low = nullptr;
   for (const TideEvent& e : ev) {
@@ -63,8 +65,44 @@ EntryTides TidesForTrip(const TidePredictor& p, const QDate& startDate, const QT
     out.lowHt = FormatHeight(low->height, units);
   }
   out.stateStart = TideStateAt(ev, t0);
-  out.stateEnd = TideStateAt(ev, t1);
+  out.stateEnd = TideStateAt(evEnd, t1);
   return out;
+}
+
+}  // namespace tides
+
+namespace tides {
+
+EntryTideFiller::Result EntryTideFiller::Fill(const TideCatalogue& catalogue, const Location& loc,
+                                              const StationChoices& choices, const QDate& startDate,
+                                              const QTime& start, const QDate& endDate, const QTime& end,
+                                              const Fields& current) {
+  Result r;
+  const LocationStation s = StationFor(catalogue, loc, choices);
+  if (s.station < 0 || !startDate.isValid() || !start.isValid()) return r;
+  if (loc.LocGMT.trimmed().isEmpty()) return r;
+  EntryTides t;
+  try {
+    const TidePredictor p(catalogue, s.station);
+    t = TidesForTrip(p, startDate, start, endDate, end, LocationClock(loc));
+  } catch (const TideError& e) {
+    r.message = e.message;
+    return r;
+  }
+  auto take = [](const QString& now, QString& last, const QString& calc, std::optional<QString>& out) {
+    if (calc.isEmpty()) return;
+    if (now.isEmpty() || now == last) {
+      out = calc;
+      last = calc;
+    }
+  };
+  take(current.highAt, last_.highAt, t.highAt, r.highAt);
+  take(current.highHt, last_.highHt, t.highHt, r.highHt);
+  take(current.lowAt, last_.lowAt, t.lowAt, r.lowAt);
+  take(current.lowHt, last_.lowHt, t.lowHt, r.lowHt);
+  take(current.tideStart, last_.tideStart, t.stateStart >= 0 ? QString::number(t.stateStart) : QString(), r.tideStart);
+  take(current.tideEnd, last_.tideEnd, t.stateEnd >= 0 ? QString::number(t.stateEnd) : QString(), r.tideEnd);
+  return r;
 }
 
 }  // namespace tides

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTime>
 #include <functional>
+#include <optional>
 
+#include "TideChoice.h"
 #include "TidePredict.h"
 
 struct Location;
@@ -27,5 +29,31 @@ ClockOffset LocationClock(const Location& loc);
 // Throws TideError when the prediction cannot be made.
 EntryTides TidesForTrip(const TidePredictor& p, const QDate& startDate, const QTime& start, const QDate& endDate,
                         const QTime& end, const ClockOffset& offset);
+
+}  // namespace tides
+
+namespace tides {
+
+// Fills an entry's tide fields without ever overwriting a typed value: a field is filled
+// when it is empty or still holds what this filler put there last.
+class EntryTideFiller {
+ public:
+  // The six tide fields as the entry holds them (times, heights, state codes).
+  struct Fields {
+    QString highAt, highHt, lowAt, lowHt, tideStart, tideEnd;
+  };
+  struct Result {
+    std::optional<QString> highAt, highHt, lowAt, lowHt, tideStart, tideEnd;  // set only what may change
+    QString message;  // a prediction that could not be made, for the user
+  };
+  // Nothing to fill (and no message) when the location has no station or lacks the
+  // coordinates and GMT difference that the sun and moon times already ask for.
+  Result Fill(const TideCatalogue& catalogue, const Location& loc, const StationChoices& choices,
+              const QDate& startDate, const QTime& start, const QDate& endDate, const QTime& end,
+              const Fields& current);
+
+ private:
+  Fields last_;
+};
 
 }  // namespace tides

@@ -1,5 +1,7 @@
 // The tides window, opened from the main window's Tides command and driven with the mouse.
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -17,7 +19,9 @@
 #include "common/Paths.h"
 #include "store/cSQL.h"
 #include "tides/TideCatalogue.h"
+#include "entries/fEntry.h"
 #include "locations/dlgLocMaint.h"
+#include "store/EntryLayout.h"
 #include "tides/TideChoice.h"
 #include "tides/ui/TideStationBox.h"
 #include "tides/ui/fTides.h"
@@ -252,4 +256,67 @@ TEST_F(TidesWindowTest, LocationEditorStationChoice) {
   EXPECT_FALSE(d->Prepare(2, true));
   EXPECT_FALSE(ReadChoices().contains(2));
   EXPECT_TRUE(ReadChoices().contains(3));
+}
+
+// The entry editor fills the tide fields from the location's station and keeps what is typed.
+TEST_F(TidesWindowTest, EntryEditorFillsTidesAndKeepsTypedValues) {
+  Store({LocationXml(1, "Darien", "31.3567", "-81.3767", "-5"), LocationXml(2, "Auckland", "-36.8", "174.7", "12")});
+  auto w = std::make_unique<fEntry>();
+  ASSERT_TRUE(w->Prepare(0, false));
+  ShowDialog(w.get());
+  // A new entry (today, 06:00 to 12:00) gets tides at once.
+  EXPECT_FALSE(w->txtTideHigh->text().isEmpty());
+  EXPECT_FALSE(w->txtTideLowHt->text().isEmpty());
+  EXPECT_GE(w->optTideSt->checkedId(), 0);
+  auto typeAndLeave = [](QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+  };
+  // 2016-02-10, official: low 04:05 -1.4 ft, high 09:58 8.2 ft, low 16:38 -1.5 ft.
+  typeAndLeave(w->txtStart, "2016-02-10");
+  typeAndLeave(w->txtEnd, "2016-02-10");
+  EXPECT_EQ(w->txtTideHigh->text(), "09:58");
+  EXPECT_EQ(w->txtTideLow->text(), "04:05");
+  EXPECT_NEAR(w->txtTideHighHt->text().toDouble(), 8.2, 0.15);
+  EXPECT_NEAR(w->txtTideLowHt->text().toDouble(), -1.4, 0.15);
+  EXPECT_EQ(w->optTideSt->checkedId(), 3);   // rising two hours after the low: Run In
+  EXPECT_EQ(w->optTideEnd->checkedId(), 1);  // two hours after the high at 12:00: Run Out
+  EXPECT_EQ(w->WorkingRecord().Field(entry::kHighTide), "09:58");
+  EXPECT_EQ(w->WorkingRecord().Field(entry::kTideStart), "3");
+
+  // A typed high water stays; the rest follows the new start time.
+  typeAndLeave(w->txtTideHigh, "10:30");
+  typeAndLeave(w->txtTStart, "04:20");
+  EXPECT_EQ(w->txtTideHigh->text(), "10:30");
+  EXPECT_EQ(w->txtTideLow->text(), "04:05");
+  EXPECT_EQ(w->optTideSt->checkedId(), 2);  // within half an hour of the low: Bottom
+  // A clicked tide state is the user's too.
+  QAbstractButton* top = w->optTideEnd->button(0);
+  QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(8, top->height() / 2));
+  ASSERT_EQ(w->optTideEnd->checkedId(), 0);
+  typeAndLeave(w->txtTEnd, "16:40");
+  EXPECT_EQ(w->optTideEnd->checkedId(), 0);
+
+  // A year the tide data does not cover: said once, and the fields stay as they are.
+  TestHost().Clear();
+  typeAndLeave(w->txtStart, "2150-01-01");
+  ASSERT_EQ(TestHost().CountTitled("Tide Data"), 1);
+  for (const auto& m : TestHost().messages) {
+    if (m.title == "Tide Data") {
+      EXPECT_TRUE(m.text.contains("1700 to 2100")) << m.text.toStdString();
+    }
+  }
+  EXPECT_EQ(w->txtTideLow->text(), "04:05");
+  EXPECT_EQ(w->txtTideHigh->text(), "10:30");
+
+  // A location with no station near leaves the fields alone.
+  TestHost().Clear();
+  w->cboLocation->setFocus();
+  w->cboLocation->setCurrentIndex(1);
+  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  EXPECT_EQ(w->WorkingRecord().Field(entry::kLocNo), "2");
+  EXPECT_EQ(w->txtTideLow->text(), "04:05");
+  EXPECT_EQ(TestHost().CountTitled("Tide Data"), 0);
 }

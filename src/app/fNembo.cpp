@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QSet>
+#include <QShortcut>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -17,6 +18,8 @@
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
+#include "insight/Insight.h"
+#include "insight/ui/fStats.h"
 #include "lists/ListRows.h"
 #include "entries/fEntry.h"
 #include "exchange/dlgCsvImport.h"
@@ -39,7 +42,7 @@ struct ToolButtonDef {
 const ToolButtonDef kToolButtons[] = {
     {"icoAdd", "Add", "Add Log Entry"},       {"icoEdit", "Edit", "Edit Log Entry"},
     {"icoDelete", "Delete", "Delete Log Entry"}, {"Earth", "Locations", "Locations"},
-    {"icoReports", "Reporting", "Reporting"},  {"icoTides", "Tides", "Tides"},
+    {"icoReports", "Reporting", "Reporting"},  {"icoStats", "Statistics", "Statistics"},  {"icoTides", "Tides", "Tides"},
     {"icoAbout", "About", "About Nembo"},
 };
 
@@ -87,7 +90,7 @@ fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
     a->setObjectName(key);
     a->setToolTip(QString::fromLatin1(b.tooltip));
     connect(a, &QAction::triggered, this, [this, key] { tlbNembo_ButtonClick(key); });
-    if (key == QLatin1String("icoDelete") || key == QLatin1String("icoReports")) tlbNembo->addSeparator();
+    if (key == QLatin1String("icoDelete") || key == QLatin1String("icoStats")) tlbNembo->addSeparator();
   }
   addToolBar(Qt::TopToolBarArea, tlbNembo);
 
@@ -119,6 +122,52 @@ fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
   for (int c = 0; c < 9; ++c) header->resizeSection(c, kColumnWidths[c]);
   connect(header, &QHeaderView::sectionClicked, this, &fNembo::lvwEntry_ColumnClick);
   lvwEntry->viewport()->installEventFilter(this);
+  fraFind = new QWidget(central);
+  fraFind->setObjectName(QStringLiteral("fraFind"));
+  auto* findRow = new QHBoxLayout(fraFind);
+  findRow->setContentsMargins(0, 0, 0, 0);
+  auto* findLabel = new QLabel(QStringLiteral("F&ind:"), fraFind);
+  txtFind = new QLineEdit(fraFind);
+  txtFind->setObjectName(QStringLiteral("txtFind"));
+  txtFind->setPlaceholderText(QStringLiteral("species, bait, place, notes..."));
+  txtFind->setClearButtonEnabled(true);
+  findLabel->setBuddy(txtFind);
+  auto* fromLabel = new QLabel(QStringLiteral("&From:"), fraFind);
+  txtFindFrom = new QLineEdit(fraFind);
+  txtFindFrom->setObjectName(QStringLiteral("txtFindFrom"));
+  txtFindFrom->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+  txtFindFrom->setMaximumWidth(100);
+  fromLabel->setBuddy(txtFindFrom);
+  auto* toLabel = new QLabel(QStringLiteral("&To:"), fraFind);
+  txtFindTo = new QLineEdit(fraFind);
+  txtFindTo->setObjectName(QStringLiteral("txtFindTo"));
+  txtFindTo->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+  txtFindTo->setMaximumWidth(100);
+  toLabel->setBuddy(txtFindTo);
+  lblFindCount = new QLabel(fraFind);
+  lblFindCount->setObjectName(QStringLiteral("lblFindCount"));
+  cmdFindClose = new QToolButton(fraFind);
+  cmdFindClose->setObjectName(QStringLiteral("cmdFindClose"));
+  cmdFindClose->setText(QStringLiteral("Close"));
+  cmdFindClose->setToolTip(QStringLiteral("Close the find bar (Esc)"));
+  findRow->addWidget(findLabel);
+  findRow->addWidget(txtFind, 1);
+  findRow->addWidget(fromLabel);
+  findRow->addWidget(txtFindFrom);
+  findRow->addWidget(toLabel);
+  findRow->addWidget(txtFindTo);
+  findRow->addWidget(lblFindCount);
+  findRow->addWidget(cmdFindClose);
+  fraFind->hide();
+  layout->addWidget(fraFind);
+  for (QLineEdit* box : {txtFind, txtFindFrom, txtFindTo})
+    connect(box, &QLineEdit::textChanged, this, [this] { ApplyFind(); });
+  connect(cmdFindClose, &QToolButton::clicked, this, &fNembo::HideFind);
+  auto* findKey = new QShortcut(QKeySequence::Find, this);
+  connect(findKey, &QShortcut::activated, this, &fNembo::ShowFind);
+  auto* escKey = new QShortcut(QKeySequence(Qt::Key_Escape), fraFind);
+  escKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escKey, &QShortcut::activated, this, &fNembo::HideFind);
   layout->addWidget(lvwEntry, 1);
 
   auto* bottom = new QHBoxLayout();
@@ -154,6 +203,13 @@ fNembo::fNembo(QWidget* parent) : QMainWindow(parent) {
   miImportCsv->setObjectName(QStringLiteral("miImportCsv"));
   connect(miExportCsv, &QAction::triggered, this, &fNembo::ExportCsv);
   connect(miImportCsv, &QAction::triggered, this, &fNembo::ImportCsv);
+  miStats = new QAction(QStringLiteral("Statistics"), popPopup);
+  miStats->setObjectName(QStringLiteral("miStats"));
+  popPopup->insertAction(miPopUp[kPopAbout], miStats);
+  connect(miStats, &QAction::triggered, this, &fNembo::Statistics);
+  miFind = popPopup->addAction(QStringLiteral("Find"));
+  miFind->setObjectName(QStringLiteral("miFind"));
+  connect(miFind, &QAction::triggered, this, &fNembo::ShowFind);
 
   resize(880, 520);
   Form_Load();
@@ -175,6 +231,7 @@ void fNembo::Form_Load() {
       Button(QStringLiteral("icoEdit"))->setEnabled(rows);
       Button(QStringLiteral("icoDelete"))->setEnabled(rows);
       Button(QStringLiteral("icoReports"))->setEnabled(rows);
+      Button(QStringLiteral("icoStats"))->setEnabled(rows);
     }
   });
 }
@@ -207,6 +264,7 @@ void fNembo::LoadEntryList() {
     rows.reserve(static_cast<qsizetype>(records.size()));
     entries_.clear();
     entriesLoaded_ = false;
+    searchText_.clear();
     // Sorting waits until every row is in, so the proxy sorts once.
     entrySort->sort(-1);
     try {
@@ -220,6 +278,10 @@ void fNembo::LoadEntryList() {
       throw;
     }
     entryModel->SetRows(std::move(rows));
+    if (findOpen_) {
+      for (int i = 0; i < entryModel->rowCount(); ++i) IndexForFind(entryModel->Row(i).key);
+      ShowFindCount();
+    }
     sorted_ = wasSorted;
     if (sorted_) SortList();
     SetCHIcons();
@@ -240,6 +302,10 @@ void fNembo::UpdateEntryRows(int16_t number) {
       const LogEntry shown = EntryListFields(r);
       ListRow row = EntryListRow(shown, names.Get(shown.LocNo));
       if (entriesLoaded_) entries_.insert(row.key, EntryFromRecord(r));
+      if (findOpen_) {
+        IndexForFind(row.key);
+        entrySort->Pin(row.key);  // stays in view until the filter changes
+      }
       const int at = entryModel->RowOfKey(row.key);
       if (at < 0 || entryModel->Row(at).texts != row.texts) entryModel->PutRow(std::move(row));
     };
@@ -285,8 +351,95 @@ void fNembo::UpdateEntryRows(int16_t number) {
         entries_.remove(k);
       }
     }
+    if (findOpen_) ShowFindCount();
     SetCHIcons();
     SelectFirstRow();
+  });
+}
+
+void fNembo::IndexForFind(const QString& key) {
+  const auto e = Entries().constFind(key);
+  if (e == entries_.constEnd()) return;
+  // The name as the list shows it.
+  const int row = entryModel->RowOfKey(key);
+  const QString name = row >= 0 ? entryModel->Row(row).texts.value(2) : QString();
+  searchText_.insert(key, insight::SearchText(*e, name));
+}
+
+void fNembo::ShowFind() {
+  Trap(kModule, "ShowFind", [&] {
+    if (!findOpen_) {
+      findOpen_ = true;
+      searchText_.clear();
+      for (int i = 0; i < entryModel->rowCount(); ++i) IndexForFind(entryModel->Row(i).key);
+      fraFind->show();
+      ApplyFind();
+    }
+    txtFind->setFocus();
+    txtFind->selectAll();
+  });
+}
+
+void fNembo::HideFind() {
+  Trap(kModule, "HideFind", [&] {
+    if (!findOpen_) return;
+    findOpen_ = false;
+    fraFind->hide();
+    entrySort->SetFilter({});
+    searchText_.clear();
+    SelectFirstRow();
+    lvwEntry->setFocus();
+  });
+}
+
+void fNembo::ApplyFind() {
+  Trap(kModule, "ApplyFind", [&] {
+    if (!findOpen_) return;
+    // A date box that does not read is marked and left out of the range.
+    const auto date = [](QLineEdit* box) {
+      const QString t = box->text().trimmed();
+      const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+      const bool bad = !t.isEmpty() && !d.isValid();
+      box->setStyleSheet(bad ? QStringLiteral("background-color: #ffd8b0;") : QString());
+      box->setToolTip(bad ? QStringLiteral("Not a date: type it as yyyy-mm-dd") : QString());
+      return d;
+    };
+    const QDate from = date(txtFindFrom), to = date(txtFindTo);
+    const insight::Matcher matcher(txtFind->text());
+    if (matcher.IsEmpty() && !from.isValid() && !to.isValid()) {
+      entrySort->SetFilter({});
+    } else {
+      entrySort->SetFilter([this, matcher, from, to](int sourceRow) {
+        const QString& key = entryModel->Row(sourceRow).key;
+        if (from.isValid() || to.isValid()) {
+          const auto e = entries_.constFind(key);
+          if (e == entries_.constEnd() || !insight::InDateRange(*e, from, to)) return false;
+        }
+        return matcher.IsEmpty() || matcher.Matches(searchText_.value(key));
+      });
+    }
+    ShowFindCount();
+    SelectFirstRow();
+  });
+}
+
+void fNembo::ShowFindCount() {
+  lblFindCount->setText(QStringLiteral("%1 of %2 entries").arg(entrySort->rowCount()).arg(entryModel->rowCount()));
+}
+
+void fNembo::Statistics() {
+  Trap(kModule, "Statistics", [&] {
+    SetControls(false);
+    const ControlsBack back(this);
+    const QHash<QString, LogEntry>& all = Entries();
+    QVector<LogEntry> inView;
+    inView.reserve(entrySort->rowCount());
+    for (int r = 0; r < entrySort->rowCount(); ++r) {
+      const auto e = all.constFind(entrySort->index(r, 0).data(ListModel::kKeyRole).toString());
+      if (e != all.constEnd()) inView << *e;
+    }
+    fStats stats(std::move(inView), LoadLocations(), this);
+    stats.exec();
   });
 }
 
@@ -388,12 +541,15 @@ void fNembo::lvwEntry_MouseDown(Qt::MouseButton button, const QPoint& p) {
     Button(QStringLiteral("icoEdit"))->setEnabled(editDelete);
     Button(QStringLiteral("icoDelete"))->setEnabled(editDelete);
     Button(QStringLiteral("icoReports"))->setEnabled(rows);
+    Button(QStringLiteral("icoStats"))->setEnabled(rows);
     if (button == Qt::RightButton) {
       miPopUp[kPopAdd]->setEnabled(add);
       miPopUp[kPopEdit]->setEnabled(editDelete);
       miPopUp[kPopDelete]->setEnabled(editDelete);
       miPopUp[kPopLocations]->setEnabled(true);
       miPopUp[kPopReports]->setEnabled(rows);
+      miStats->setEnabled(rows);
+      miFind->setEnabled(true);
       miPopUp[kPopAbout]->setEnabled(true);
       miPopUp[kPopTides]->setEnabled(true);
       miExportCsv->setEnabled(rows);
@@ -418,6 +574,7 @@ void fNembo::tlbNembo_ButtonClick(const QString& key) {
     else if (key == QLatin1String("icoDelete")) Delete();
     else if (key == QLatin1String("Earth")) Locations();
     else if (key == QLatin1String("icoReports")) Reports();
+    else if (key == QLatin1String("icoStats")) Statistics();
     else if (key == QLatin1String("icoTides")) Tides();
     else if (key == QLatin1String("icoAbout")) About();
   });

@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QDate>
 #include <QHash>
 #include <QTreeView>
 
@@ -35,6 +38,11 @@ class fNembo : public QMainWindow {
   // CSV export of the listed entries and import into the log.
   void ExportCsv();
   void ImportCsv();
+  void Statistics();
+  // The find bar: shown by Ctrl+F, hidden by Esc or its close button (the list shows
+  // every entry again).
+  void ShowFind();
+  void HideFind();
 
   // Greys the list while another window is in front.
   void SetControls(bool enabled);
@@ -68,6 +76,14 @@ class fNembo : public QMainWindow {
   // After them, "Export CSV..." and "Import CSV...".
   QAction* miExportCsv;
   QAction* miImportCsv;
+  QAction* miStats;
+  QAction* miFind;
+  QWidget* fraFind;
+  QLineEdit* txtFind;
+  QLineEdit* txtFindFrom;
+  QLineEdit* txtFindTo;
+  QLabel* lblFindCount;  // "n of N entries"
+  QToolButton* cmdFindClose;
 
   // Toolbar buttons by key ("icoAdd" ... "icoAbout").
   QAction* Button(const QString& key) const;
@@ -99,4 +115,10 @@ class fNembo : public QMainWindow {
   bool namesStale_ = false;  // the locations window was open: names may have changed
   QHash<QString, LogEntry> entries_;  // by row key, made when first asked for
   bool entriesLoaded_ = false;
+  // What the find bar matches against, by row key; filled when the bar opens.
+  void ApplyFind();
+  void IndexForFind(const QString& key);
+  void ShowFindCount();
+  QHash<QString, QString> searchText_;
+  bool findOpen_ = false;
 };

@@ -135,10 +135,11 @@ TEST_F(NemboTest, WindowHasItsCaptionToolbarColumnsAndPopup) {
   Store({}, {});
   fNembo& w = Open();
   EXPECT_EQ(w.windowTitle(), "Nembo - Fishing Log");
-  const QStringList expected = {"icoAdd", "icoEdit", "icoDelete", "Earth", "icoReports", "icoTides", "icoAbout"};
-  const QStringList captions = {"Add", "Edit", "Delete", "Locations", "Reporting", "Tides", "About"};
-  const QStringList tips = {"Add Log Entry", "Edit Log Entry", "Delete Log Entry", "Locations", "Reporting", "Tides",
-                            "About Nembo"};
+  // Statistics follows Reporting.
+  const QStringList expected = {"icoAdd", "icoEdit", "icoDelete", "Earth", "icoReports", "icoStats", "icoTides", "icoAbout"};
+  const QStringList captions = {"Add", "Edit", "Delete", "Locations", "Reporting", "Statistics", "Tides", "About"};
+  const QStringList tips = {"Add Log Entry", "Edit Log Entry", "Delete Log Entry", "Locations", "Reporting", "Statistics",
+                            "Tides", "About Nembo"};
   QStringList keys, texts, tooltips;
   for (QAction* a : w.tlbNembo->actions()) {
     if (a->isSeparator()) continue;
@@ -159,9 +160,9 @@ TEST_F(NemboTest, WindowHasItsCaptionToolbarColumnsAndPopup) {
   EXPECT_EQ(w.cmdExit->text(), "Exit");
   QStringList items;
   for (QAction* a : w.popPopup->actions()) items << a->text();
-  // The seven commands, then the CSV commands after a separator.
-  EXPECT_EQ(items, QStringList({"Add", "Edit", "Delete", "Locations", "Reports", "About...", "Tides", "", "Export CSV...",
-                                "Import CSV..."}));
+  // The seven commands with Statistics after Reports, then the CSV commands after a separator, Find last.
+  EXPECT_EQ(items, QStringList({"Add", "Edit", "Delete", "Locations", "Reports", "Statistics", "About...", "Tides", "",
+                                "Export CSV...", "Import CSV...", "Find"}));
   EXPECT_FALSE(w.ilSort.value("Up").pixmap(16, 16).isNull());
   EXPECT_FALSE(w.ilSort.value("Down").pixmap(16, 16).isNull());
 }

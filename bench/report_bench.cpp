@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
@@ -27,9 +30,9 @@ QTemporaryDir* gDir = nullptr;
 RecordList gFields;
 QList<int> gDefault;
 
-void Setup() {
+void Setup(int rows = 10000) {
   gDir = new QTemporaryDir;
-  MakeBenchDir(gDir->path(), 10000, 40);
+  MakeBenchDir(gDir->path(), rows, 40);
   SetAppPathOverride(gDir->path());
   if (gSQL.Init() != 0 || gSQL.FieldList(gFields) != 0) std::abort();
   for (size_t k = 0; k < gFields.size(); ++k)
@@ -92,11 +95,82 @@ void BM_Rtf(benchmark::State& state) {
 }
 BENCHMARK(BM_Rtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Resident memory in KiB from /proc/self/status: "VmRSS" now, "VmHWM" the peak.
+long StatusKiB(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(static_cast<qsizetype>(std::strlen(key)) + 1).trimmed().split(' ')[0].toLong();
+  return -1;
+}
+
+// In a child process of its own: one export of rows entries. Prints the seconds from
+// CreateReport to the written file, the peak resident memory and what it was before.
+int ExportChild(const QString& kind, int rows) {
+  Setup(rows);
+  // The peak from here on is the report's: the log is loaded, the generator's buffers gone.
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return 3;
+  clear.close();
+  const long before = StatusKiB("VmRSS:");
+  const QString file = gDir->filePath(QStringLiteral("bench.") + kind);
+  Clock::time_point t0 = Clock::now(), t1;
+  ar::SetPreviewHook([&](ar::ReportPreview& p) {
+    p.RunToEnd();
+    if (!(kind == QLatin1String("pdf") ? ar::WritePdf(p.report(), file) : ar::WriteRtf(p.report(), file))) std::abort();
+    t1 = Clock::now();
+  });
+  CreateReport(nullptr, gDefault, gFields, 0, false);
+  ar::SetPreviewHook(nullptr);
+  std::printf("%.4f %ld %ld\n", std::chrono::duration<double>(t1 - t0).count(), StatusKiB("VmHWM:"), before);
+  gSQL.DeInit();
+  SetAppPathOverride(QString());
+  delete gDir;
+  return 0;
+}
+
+// Export time and peak memory, each run in a fresh child: args kind (0 PDF, 1 RTF), rows.
+void BM_ExportPeak(benchmark::State& state) {
+  const QString kind = state.range(0) == 0 ? QStringLiteral("pdf") : QStringLiteral("rtf");
+  double seconds = 0, peak = 0, before = 0;
+  for (auto _ : state) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--export-child"), kind, QString::number(state.range(1))});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+      state.SkipWithError("the export child failed");
+      return;
+    }
+    const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 3) {
+      state.SkipWithError("the export child said nothing");
+      return;
+    }
+    seconds = v[0].toDouble();
+    peak = v[1].toDouble() / 1024;
+    before = v[2].toDouble() / 1024;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["loaded_MiB"] = before;
+  state.counters["report_MiB"] = peak - before;
+}
+BENCHMARK(BM_ExportPeak)
+    ->ArgNames({"rtf", "rows"})
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc == 4 && std::strcmp(argv[1], "--export-child") == 0) return ExportChild(QString::fromLatin1(argv[2]), std::atoi(argv[3]));
   Setup();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 
@@ -123,6 +124,160 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
   return c.top + dy + box;
 }
 }  // namespace
+
+namespace {
+// The packed form: plain values written as they are in memory, so that an unpacked page
+// is the very page that was laid out.
+class Packer {
+ public:
+  template <class T>
+  void Put(const T& v) {
+    out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  void Put(const QString& s) {
+    Put(static_cast<int32_t>(s.size()));
+    out_.append(reinterpret_cast<const char*>(s.constData()), s.size() * static_cast<qsizetype>(sizeof(QChar)));
+  }
+  void Put(const QPointF& p) {
+    Put(p.x());
+    Put(p.y());
+  }
+  void Put(const QRectF& r) {
+    Put(r.x());
+    Put(r.y());
+    Put(r.width());
+    Put(r.height());
+  }
+  QByteArray& bytes() { return out_; }
+
+ private:
+  QByteArray out_;
+};
+
+class Unpacker {
+ public:
+  explicit Unpacker(const QByteArray& in) : p_(in.constData()), end_(in.constData() + in.size()) {}
+  template <class T>
+  T Get() {
+    T v{};
+    if (end_ - p_ < static_cast<std::ptrdiff_t>(sizeof v)) throw RunError(ErrNo::Unexpected, QStringLiteral("packed page"));
+    std::memcpy(&v, p_, sizeof v);
+    p_ += sizeof v;
+    return v;
+  }
+  QString String() {
+    const auto n = Get<int32_t>();
+    if (n < 0 || end_ - p_ < static_cast<std::ptrdiff_t>(n * sizeof(QChar)))
+      throw RunError(ErrNo::Unexpected, QStringLiteral("packed page"));
+    QString s(reinterpret_cast<const QChar*>(p_), n);
+    p_ += n * sizeof(QChar);
+    return s;
+  }
+  QPointF Point() {
+    const double x = Get<double>();
+    return {x, Get<double>()};
+  }
+  QRectF Rect() {
+    const double x = Get<double>(), y = Get<double>(), w = Get<double>();
+    return {x, y, w, Get<double>()};
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+bool SameFont(const Font& a, const Font& b) { return a.size == b.size && a.bold == b.bold && a.name == b.name; }
+}  // namespace
+
+void PageList::Open() {
+  Close();
+  open_ = std::make_unique<Page>();
+}
+
+void PageList::Close() {
+  if (!open_) return;
+  const Page& page = *open_;
+  Packer p;
+  p.Put(static_cast<uint32_t>(page.texts.size()));
+  for (const TextItem& t : page.texts) {
+    // A report uses a handful of fonts.
+    uint16_t f = 0;
+    while (f < fonts_.size() && !SameFont(fonts_[f], t.font)) ++f;
+    if (f == fonts_.size()) fonts_.push_back(t.font);
+    p.Put(f);
+    p.Put(t.origin);
+    p.Put(t.box);
+    p.Put(t.text);
+    p.Put(static_cast<uint8_t>(t.alignment));
+    p.Put(t.width);
+    p.Put(t.ascent);
+    p.Put(t.lineHeight);
+    p.Put(static_cast<uint8_t>(t.pageCount));
+    p.Put(static_cast<int32_t>(t.countCut));
+  }
+  p.Put(static_cast<uint32_t>(page.lines.size()));
+  for (const LineItem& l : page.lines) {
+    p.Put(l.a);
+    p.Put(l.b);
+  }
+  p.Put(static_cast<uint32_t>(page.images.size()));
+  for (const ImageItem& im : page.images) {
+    p.Put(im.rect);
+    p.Put(static_cast<uint32_t>(images_.size()));
+    images_.push_back(im.image);
+  }
+  // Fast compression: pages repeat their fonts, boxes and words.
+  packed_.push_back(qCompress(p.bytes(), 1));
+  open_.reset();
+}
+
+size_t PageList::PackedBytes() const {
+  size_t n = 0;
+  for (const QByteArray& b : packed_) n += static_cast<size_t>(b.size());
+  return n;
+}
+
+const Page& PageList::operator[](size_t i) const {
+  if (i >= size()) throw RunError(ErrNo::InvalidArgument, QStringLiteral("page %1").arg(i + 1));
+  if (i == packed_.size()) return *open_;
+  for (const Unpacked& k : unpacked_)
+    if (k.index == i) return *k.page;
+  auto unpacked = std::make_unique<Page>();
+  Page& page = *unpacked;
+  const QByteArray bytes = qUncompress(packed_[i]);
+  Unpacker u(bytes);
+  page.texts.resize(u.Get<uint32_t>());
+  for (TextItem& t : page.texts) {
+    const auto f = u.Get<uint16_t>();
+    if (f >= fonts_.size()) throw RunError(ErrNo::Unexpected, QStringLiteral("packed page"));
+    t.font = fonts_[f];
+    t.origin = u.Point();
+    t.box = u.Rect();
+    t.text = u.String();
+    t.alignment = static_cast<HAlign>(u.Get<uint8_t>());
+    t.width = u.Get<double>();
+    t.ascent = u.Get<double>();
+    t.lineHeight = u.Get<double>();
+    t.pageCount = u.Get<uint8_t>() != 0;
+    t.countCut = u.Get<int32_t>();
+  }
+  page.lines.resize(u.Get<uint32_t>());
+  for (LineItem& l : page.lines) {
+    l.a = u.Point();
+    l.b = u.Point();
+  }
+  page.images.resize(u.Get<uint32_t>());
+  for (ImageItem& im : page.images) {
+    im.rect = u.Rect();
+    const auto k = u.Get<uint32_t>();
+    if (k >= images_.size()) throw RunError(ErrNo::Unexpected, QStringLiteral("packed page"));
+    im.image = images_[k];
+  }
+  if (unpacked_.size() >= 4) unpacked_.erase(unpacked_.begin());
+  unpacked_.push_back(Unpacked{i, std::move(unpacked)});
+  return page;
+}
 
 int PrinterOrientation() { return gPrinterOrientation; }
 void SetPrinterOrientation(int orientation) {
@@ -281,6 +436,7 @@ void Report::End() {
   if (pageOpen_) {
     if (!Event("PageFooter_Format", [&] { FinishPage(); })) pageOpen_ = false;
   }
+  pages_.Close();
   Event("ActiveReport_ReportEnd", [&] { OnReportEnd(); });
 }
 
@@ -362,7 +518,7 @@ bool Report::EachRow(const std::function<void()>& row) {
 }
 
 void Report::NewPage() {
-  pages_.emplace_back();
+  pages_.Open();
   pageOpen_ = true;
   rowsOnPage_ = 0;
   std::vector<TextItem> texts;
@@ -488,7 +644,7 @@ void Report::LayoutPageNumbering(const std::vector<Control*>& parts, int pageNum
 }
 
 void Report::Emit(Section& s, double y, std::vector<TextItem>& texts) {
-  Page& page = pages_.back();
+  Page& page = pages_.Current();
   const double x = leftMargin;
   for (TextItem& t : texts) {
     t.origin += QPointF(x, y);
@@ -526,7 +682,7 @@ void Report::EmitSplit(std::vector<TextItem>& texts, double bottom) {
     const QPointF shift(leftMargin, segTop - segStart);
     t.origin += shift;
     t.box.translate(shift);
-    pages_.back().texts.push_back(std::move(t));
+    pages_.Current().texts.push_back(std::move(t));
   }
   texts.clear();
   // Lines and pictures follow the row's last part, where its separator belongs.

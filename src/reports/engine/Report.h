@@ -115,6 +115,51 @@ struct Page {
   std::vector<ImageItem> images;
 };
 
+// The pages of a report. A finished page is kept packed (its items serialised and
+// compressed), so a long report holds a few bytes a row rather than every laid-out item;
+// a page is unpacked when it is drawn or written. The last few unpacked pages are kept, so
+// a reference stays good until four other pages have been unpacked.
+class PageList {
+ public:
+  size_t size() const { return packed_.size() + (open_ ? 1 : 0); }
+  bool empty() const { return size() == 0; }
+  const Page& operator[](size_t i) const;
+  const Page& front() const { return (*this)[0]; }
+  const Page& back() const { return (*this)[size() - 1]; }
+  // Bytes held by the packed pages.
+  size_t PackedBytes() const;
+
+  struct iterator {
+    const PageList* list;
+    size_t i;
+    const Page& operator*() const { return (*list)[i]; }
+    iterator& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i == o.i; }
+    bool operator!=(const iterator& o) const { return i != o.i; }
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  friend class Report;
+  void Open();   // packs the open page, if any, and starts a new one
+  void Close();  // packs the open page
+  Page& Current() { return *open_; }
+
+  std::vector<QByteArray> packed_;
+  std::vector<Font> fonts_;     // fonts of the packed items, by index
+  std::vector<QImage> images_;  // pictures of the packed items, by index (shared, not copied)
+  std::unique_ptr<Page> open_;
+  struct Unpacked {
+    size_t index;
+    std::unique_ptr<Page> page;
+  };
+  mutable std::vector<Unpacked> unpacked_;  // most recent last
+};
+
 // The printer orientation (kPortrait or kLandscape), one setting for the whole program.
 int PrinterOrientation();
 void SetPrinterOrientation(int orientation);
@@ -186,7 +231,7 @@ class Report {
   // or an event failed (reported).
   bool EachRow(const std::function<void()>& row);
 
-  const std::vector<Page>& Pages() const { return pages_; }
+  const PageList& Pages() const { return pages_; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
   // Pages that are complete (the last one only once the report has ended).
   int ReadyPages() const;
@@ -225,7 +270,7 @@ class Report {
 
   std::vector<ReportField> fields_;
   std::vector<Tool> tools_;
-  std::vector<Page> pages_;
+  PageList pages_;
   // A page header that leaves no room for a row is refused before any page is made.
   bool HeaderFits();
   void LayoutPageNumbering(const std::vector<Control*>& parts, int pageNumber, std::vector<TextItem>& texts);

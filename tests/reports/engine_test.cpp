@@ -525,3 +525,43 @@ TEST(Engine, CancelledReportIsNotPrinted) {
             "Close the preview and run the report again to have all of it.");
   EXPECT_LT(r.RowsPrinted(), 100000);  // nor was it finished behind the user's back
 }
+
+TEST(Engine, PackedPagesComeBackAsLaidOut) {
+  // Each page as it stood while open, against the same page once packed away.
+  ListReport r;
+  for (int i = 0; i < 200; ++i) r.rows << (i % 7 ? QString("Row %1").arg(i) : QString("Wide {\\} row é ✓ %1").arg(i));
+  std::vector<ar::Page> open;
+  while (!r.Step(1))
+    if (r.PageCount() > 0) {
+      const size_t last = static_cast<size_t>(r.PageCount() - 1);
+      open.resize(last + 1);
+      open[last] = r.Pages()[last];
+    }
+  ASSERT_GT(r.PageCount(), 2);
+  ASSERT_EQ(open.size(), static_cast<size_t>(r.PageCount()));
+  for (size_t p = 0; p < open.size(); ++p) {
+    const ar::Page& packed = r.Pages()[p];
+    // This report has no footer, so even the last page was whole when copied.
+    ASSERT_EQ(packed.texts.size(), open[p].texts.size()) << p;
+    for (size_t k = 0; k < packed.texts.size(); ++k) {
+      const ar::TextItem &a = packed.texts[k], &b = open[p].texts[k];
+      EXPECT_EQ(a.text, b.text);
+      EXPECT_EQ(a.origin, b.origin);
+      EXPECT_EQ(a.box, b.box);
+      EXPECT_EQ(a.width, b.width);
+      EXPECT_EQ(a.ascent, b.ascent);
+      EXPECT_EQ(a.lineHeight, b.lineHeight);
+      EXPECT_EQ(a.font.name, b.font.name);
+      EXPECT_EQ(a.font.size, b.font.size);
+      EXPECT_EQ(a.pageCount, b.pageCount);
+      EXPECT_EQ(a.countCut, b.countCut);
+      EXPECT_EQ(a.alignment, b.alignment);
+    }
+    ASSERT_EQ(packed.lines.size(), open[p].lines.size());
+    for (size_t k = 0; k < packed.lines.size(); ++k) {
+      EXPECT_EQ(packed.lines[k].a, open[p].lines[k].a);
+      EXPECT_EQ(packed.lines[k].b, open[p].lines[k].b);
+    }
+  }
+  EXPECT_GT(r.Pages().PackedBytes(), 0u);
+}

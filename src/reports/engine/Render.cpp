@@ -59,10 +59,10 @@ void RenderPage(QPainter& painter, const Report& report, int index, double dpi) 
   for (const LineItem& l : page.lines) painter.drawLine(l.a, l.b);
   // Fonts are sized for the device; the scale above would otherwise shrink them twice.
   QHash<QString, QFont> fonts;
-  QString current;
+  const Font* current = nullptr;
   for (const TextItem& t : page.texts) {
-    const QString key = FontKey(t.font);
-    if (key != current) {
+    if (!current || t.font.size != current->size || t.font.bold != current->bold || t.font.name != current->name) {
+      const QString key = FontKey(t.font);
       auto it = fonts.find(key);
       if (it == fonts.end()) {
         QFont f = MakeFont(t.font);
@@ -70,7 +70,7 @@ void RenderPage(QPainter& painter, const Report& report, int index, double dpi) 
         it = fonts.insert(key, f);
       }
       painter.setFont(*it);
-      current = key;
+      current = &t.font;
     }
     painter.drawText(QPointF(ItemX(t, count), t.origin.y()), ItemText(t, count));
   }

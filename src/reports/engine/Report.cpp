@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "common/Host.h"
 #include "common/mErrors.h"
@@ -80,12 +81,24 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
   }
   const Metrics& m = MetricsFor(font);
   std::vector<QString> lines;
+  // The advance of a line measured for the wrap check, so it is not measured again.
+  std::vector<double> widths;
+  const double kUnmeasured = std::numeric_limits<double>::quiet_NaN();
   for (const QString& para : paras) {
-    if (!c.wordWrap || c.width <= 0 || m.Advance(para) <= c.width)
+    if (!c.wordWrap || c.width <= 0) {
       lines.push_back(para);
-    else
+      continue;
+    }
+    const double advance = m.Advance(para);
+    if (advance <= c.width) {
+      widths.resize(lines.size(), kUnmeasured);
+      lines.push_back(para);
+      widths.push_back(advance);
+    } else {
       Wrap(m, para, c.width, lines);
+    }
   }
+  widths.resize(lines.size(), kUnmeasured);
   if (!c.canGrow) {
     // What does not fit the box is not shown; the first line always is.
     const size_t fit = std::max<size_t>(1, static_cast<size_t>(std::floor(c.height / m.lineSpacing + 0.01)));
@@ -112,7 +125,7 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
     t.lineHeight = m.lineSpacing;
     t.pageCount = c.summary == Summary::PageCount;
     t.countCut = 0;
-    t.width = m.Advance(t.text);
+    t.width = std::isnan(widths[i]) ? m.Advance(t.text) : widths[i];
     double x = c.left;
     if (c.alignment == HAlign::Center)
       x += (c.width - t.width) / 2;
@@ -314,12 +327,16 @@ Metrics::Metrics(const Font& f) : font(MakeFont(f)), fm(font, MeasureDevice()) {
 }
 
 const Metrics& MetricsFor(const Font& f) {
+  // Rows ask for the same font over and over: the last answer first, without a key.
+  static Font lastFont;
+  static const Metrics* last = nullptr;
+  if (last && f.size == lastFont.size && f.bold == lastFont.bold && f.name == lastFont.name) return *last;
   static QHash<QString, Metrics*> cache;
   const QString key = f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QStringLiteral("|b") : QString());
   auto it = cache.constFind(key);
-  if (it != cache.constEnd()) return **it;
-  Metrics* m = new Metrics(f);
-  cache.insert(key, m);
+  Metrics* m = it != cache.constEnd() ? *it : cache.insert(key, new Metrics(f)).value();
+  lastFont = f;
+  last = m;
   return *m;
 }
 

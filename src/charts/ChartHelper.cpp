@@ -26,6 +26,8 @@ void Clear(QChart* chart) {
 }
 }  // namespace
 
+void ClearChart(QChart* chart) { Clear(chart); }
+
 QChartView* MakeChartView(QWidget* parent) {
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);

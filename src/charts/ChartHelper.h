@@ -15,6 +15,9 @@ namespace charts {
 // A view with an empty chart, ready for one of the Show functions below.
 QChartView* MakeChartView(QWidget* parent);
 
+// Removes every series and axis, for a chart drawn by its own window.
+void ClearChart(QChart* chart);
+
 // Bars over named categories, with a line of a second series on its own axis at the
 // right (from 0 to lineMax). An empty list of categories leaves the chart empty with
 // the title as its message.

@@ -11,7 +11,7 @@ namespace {
 constexpr double kDeg = M_PI / 180.0;
 // Slope samples this far apart bracket every extremum except pairs closer than this,
 // which are a stand of the water rather than a high and a low anyone fishes by.
-constexpr qint64 kSampleStep = 360;
+constexpr qint64 kSampleStep = 600;
 
 qint64 DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
@@ -137,28 +137,44 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
       }
       const bool rising = prev > 0;
       if ((prev > 0 && next <= 0) || (prev < 0 && next >= 0)) {
-        // Illinois false position on the slope, then bisect down to one second.
+        // Newton on the slope from the false-position guess (one sincos a term per step);
+        // bisection takes over should a step leave the bracket.
         double lo = double(tp - t.start), hi = double(tn - t.start);
-        double flo = prev, fhi = next;
-        int side = 0;
-        while (hi - lo > 1.0) {
-          double m = (flo * hi - fhi * lo) / (flo - fhi);
-          if (!(m > lo + 0.25 && m < hi - 0.25)) m = 0.5 * (lo + hi);
-          const double fm = exactSlope(m);
-          if ((fm > 0) == (flo > 0) && fm != 0) {
-            lo = m;
-            flo = fm;
-            if (side == -1) fhi *= 0.5;
-            side = -1;
-          } else {
-            hi = m;
-            fhi = fm;
-            if (side == 1) flo *= 0.5;
-            side = 1;
+        const double flo = prev;
+        double x = (prev * hi - next * lo) / (prev - next);
+        bool converged = false;
+        for (int iter = 0; iter < 8; ++iter) {
+          double slope = 0, curve = 0;
+          for (size_t i = 0; i < n; ++i) {
+            double sn, cs;
+            sincos(t.omega[i] * x + t.phase[i], &sn, &cs);
+            slope -= w[i] * sn;
+            curve -= w[i] * t.omega[i] * cs;
           }
-          if (fm == 0) break;
+          if (curve == 0) break;
+          const double step = -slope / curve;
+          x += step;
+          if (!(x > lo && x < hi)) break;
+          if (std::fabs(step) < 0.05) {
+            converged = true;
+            break;
+          }
         }
-        const double root = std::round(0.5 * (lo + hi));
+        if (!converged) {
+          double fl = flo;
+          while (hi - lo > 0.5) {
+            const double m = 0.5 * (lo + hi);
+            const double fm = exactSlope(m);
+            if ((fm > 0) == (fl > 0)) {
+              lo = m;
+              fl = fm;
+            } else {
+              hi = m;
+            }
+          }
+          x = 0.5 * (lo + hi);
+        }
+        const double root = std::round(x);
         const qint64 at = t.start + qint64(root);
         if (at >= from && at < to) out.push_back({at, rising, height(root)});
       }

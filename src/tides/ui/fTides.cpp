@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "TideWindows.h"
+#include "charts/ChartHelper.h"
 #include "astro/mCalendar.h"
 #include "astro/mDay.h"
 #include "store/Record.h"
@@ -69,9 +70,8 @@ fTides::fTides(QWidget* parent) : QDialog(parent) {
   cmdToday->setObjectName(QStringLiteral("cmdToday"));
   for (QPushButton* b : {cmdPrev, cmdNext}) b->setFixedWidth(32);
 
-  chtTide = new QChartView(this);
+  chtTide = charts::MakeChartView(this);
   chtTide->setObjectName(QStringLiteral("chtTide"));
-  chtTide->setRenderHint(QPainter::Antialiasing);
   chtTide->setMinimumSize(640, 320);
   lblNote = new QLabel(this);
   lblNote->setObjectName(QStringLiteral("lblNote"));
@@ -152,7 +152,8 @@ void fTides::SetData(const TideCatalogue& catalogue, const Location& loc, const 
 }
 
 void fTides::ShowDay() {
-  auto* chart = new QChart;
+  QChart* chart = chtTide->chart();
+  charts::ClearChart(chart);
   chart->legend()->setVisible(false);
   chart->setMargins(QMargins(4, 4, 18, 4));
   dayEvents_.clear();
@@ -269,9 +270,6 @@ void fTides::ShowDay() {
       attach(LabelledPoint(chart, at, e.height - span * 0.13, label, colour, 0));
     }
   }
-  QChart* old = chtTide->chart();
-  chtTide->setChart(chart);
-  delete old;
   lblNote->setText(notes.join(QLatin1Char(' ')));
 }
 

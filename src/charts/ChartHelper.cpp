@@ -60,6 +60,7 @@ void ShowBarsAndLine(QChart* chart, const QString& title, const QStringList& cat
 
   auto* x = new QBarCategoryAxis;
   x->append(categories);
+  if (categories.size() > 6) x->setLabelsAngle(-35);  // long names stay readable
   chart->addAxis(x, Qt::AlignBottom);
   barSeries->attachAxis(x);
   lineSeries->attachAxis(x);

@@ -54,11 +54,30 @@ bool Matcher::Matches(const QString& foldedText) const {
 }
 
 namespace {
-QDate ReadDate(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd")); }
-std::optional<int> ReadMinutes(const QString& t) {
-  const QTime time = QTime::fromString(t.trimmed(), QStringLiteral("h:mm"));
-  if (!time.isValid()) return std::nullopt;
-  return time.hour() * 60 + time.minute();
+// Read by hand: Qt's format parsing costs more than the rest of a factor's counting.
+int Digits(QStringView t, qsizetype from, qsizetype n) {
+  int v = 0;
+  for (qsizetype i = from; i < from + n; ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+QDate ReadDate(const QString& text) {  // yyyy-mm-dd
+  const QStringView t = QStringView(text).trimmed();
+  if (t.size() != 10 || t[4] != u'-' || t[7] != u'-') return {};
+  const int y = Digits(t, 0, 4), m = Digits(t, 5, 2), d = Digits(t, 8, 2);
+  if (y < 0 || m < 0 || d < 0) return {};
+  return QDate(y, m, d);  // invalid when the day or month is out of range
+}
+std::optional<int> ReadMinutes(const QString& text) {  // h:mm or hh:mm
+  const QStringView t = QStringView(text).trimmed();
+  const qsizetype colon = t.indexOf(u':');
+  if (colon < 1 || colon > 2 || t.size() != colon + 3) return std::nullopt;
+  const int h = Digits(t, 0, colon), m = Digits(t, colon + 1, 2);
+  if (h < 0 || m < 0 || h > 23 || m > 59) return std::nullopt;
+  return h * 60 + m;
 }
 }  // namespace
 
@@ -282,7 +301,10 @@ QStringList ValuesOf(Factor f, const LogEntry& e, const Places& places) {
       break;
     }
     case Factor::StartTime:
-      if (const std::optional<int> m = ReadMinutes(e.StartTime)) v = FixedValues(f).at(*m / 120);
+      if (const std::optional<int> m = ReadMinutes(e.StartTime)) {
+        const int h = *m / 120 * 2;
+        v = QStringLiteral("%1:00-%2:59").arg(h, 2, 10, QLatin1Char('0')).arg(h + 1, 2, 10, QLatin1Char('0'));
+      }
       break;
     case Factor::Month:
       if (const QDate d = ReadDate(e.StartDate); d.isValid()) v = QString::fromLatin1(kMonths[d.month() - 1]);
@@ -437,7 +459,9 @@ QString Strength(double rho) {
 }
 
 // better: how the first measure reads when it rises ("better predictions").
-QString Sentence(const Correlation& c, const QString& what, const QString& rising, const QString& falling) {
+// what: the data a trip needs ("a prediction"); subject: the measure ("the prediction").
+QString Sentence(const Correlation& c, const QString& what, const QString& subject, const QString& rising,
+                 const QString& falling) {
   const QString caution = QStringLiteral(" Small counts prove little.");
   if (c.trips == 0)
     return QStringLiteral("No trip has both %1 and a fishing action yet.").arg(what) + caution;
@@ -448,7 +472,7 @@ QString Sentence(const Correlation& c, const QString& what, const QString& risin
   const QString strength = Strength(c.rho);
   if (strength.isEmpty())
     return QStringLiteral("Over %1 trips, %2 showed no link with the fishing action (Spearman %3).")
-               .arg(c.trips).arg(what, rho) + caution;
+               .arg(c.trips).arg(subject, rho) + caution;
   return QStringLiteral("Over %1 trips, %2 link: %3 went with better fishing (Spearman %4).")
              .arg(c.trips).arg(strength, c.rho > 0 ? rising : falling, rho) + caution;
 }
@@ -480,7 +504,8 @@ QVector<CrossTable> CrossTables(const QVector<LogEntry>& entries) {
       y << *a;
     }
     t.correlation = Spearman(x, y);
-    t.sentence = Sentence(t.correlation, QStringLiteral("a prediction"), QStringLiteral("better predictions"),
+    t.sentence = Sentence(t.correlation, QStringLiteral("a prediction"), QStringLiteral("the prediction"),
+                          QStringLiteral("better predictions"),
                           QStringLiteral("poorer predictions"));
     out << t;
   }
@@ -500,7 +525,8 @@ QVector<CrossTable> CrossTables(const QVector<LogEntry>& entries) {
       y << *a;
     }
     t.correlation = Spearman(x, y);
-    t.sentence = Sentence(t.correlation, QStringLiteral("a moon phase"), QStringLiteral("days nearer the quarters"),
+    t.sentence = Sentence(t.correlation, QStringLiteral("a moon phase"), QStringLiteral("the moon's distance from full or new"),
+                          QStringLiteral("days nearer the quarters"),
                           QStringLiteral("days nearer full and new moon"));
     out << t;
   }
@@ -516,7 +542,8 @@ QVector<CrossTable> CrossTables(const QVector<LogEntry>& entries) {
       y << *a;
     }
     t.correlation = Spearman(x, y);
-    t.sentence = Sentence(t.correlation, QStringLiteral("their times"), QStringLiteral("fishing in a major period"),
+    t.sentence = Sentence(t.correlation, QStringLiteral("start and end times and a major period"),
+                          QStringLiteral("fishing in a major period"), QStringLiteral("fishing in a major period"),
                           QStringLiteral("fishing outside the major periods"));
     out << t;
   }

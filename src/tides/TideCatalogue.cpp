@@ -64,6 +64,7 @@ double UnitFactor(const QString& from, const QString& to) {
 
 std::mutex gSharedMutex;
 std::unique_ptr<TideCatalogue> gShared;
+int gGeneration = 0;
 
 }  // namespace
 
@@ -235,8 +236,14 @@ const TideCatalogue& TideCatalogue::shared() {
     auto c = std::make_unique<TideCatalogue>();
     c->load(defaultFiles());
     gShared = std::move(c);
+    ++gGeneration;
   }
   return *gShared;
+}
+
+int TideCatalogue::sharedGeneration() {
+  std::lock_guard<std::mutex> lock(gSharedMutex);
+  return gGeneration;
 }
 
 void TideCatalogue::resetShared() {

@@ -75,6 +75,8 @@ public:
   static const TideCatalogue& shared();
   // Drops the shared catalogue so that the next shared() reads the files again (tests, new files).
   static void resetShared();
+  // Counts the loads of the shared catalogue, so that what was said about one load is not repeated.
+  static int sharedGeneration();
   // Where shared() looks: NEMBO_TIDE_SYSTEM_DIR (default /usr/share/xtide) and GetDataPath()/tides.
   static QStringList defaultFiles();
 

@@ -1,5 +1,7 @@
 // The tides window, opened from the main window's Tides command and driven with the mouse.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
@@ -319,4 +321,27 @@ TEST_F(TidesWindowTest, EntryEditorFillsTidesAndKeepsTypedValues) {
   EXPECT_EQ(w->WorkingRecord().Field(entry::kLocNo), "2");
   EXPECT_EQ(w->txtTideLow->text(), "04:05");
   EXPECT_EQ(TestHost().CountTitled("Tide Data"), 0);
+}
+
+// A damaged tide file is named once, the others still serve.
+TEST_F(TidesWindowTest, DamagedTideFileIsNamedOnce) {
+  Store({LocationXml(1, "Piscataqua", "43.08", "-70.75", "-5")});
+  QTemporaryDir system;
+  const QString cut = system.filePath("cut.tcd");
+  ASSERT_TRUE(QFile::copy("/usr/share/xtide/harmonics-dwf-20191229-free.tcd", system.filePath("free.tcd")));
+  QFile whole(system.filePath("free.tcd")), part(cut);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
+  part.write(whole.read(400000));
+  part.close();
+  qputenv("NEMBO_TIDE_SYSTEM_DIR", system.path().toUtf8());
+  TideCatalogue::resetShared();
+  OpenMain();
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_TRUE(RunTides([](fTides& w) { EXPECT_FALSE(w.DayEvents().empty()); }));
+  }
+  ASSERT_EQ(TestHost().CountTitled("Tide Data"), 1);
+  EXPECT_TRUE(TestHost().messages[0].text.contains(cut)) << TestHost().messages[0].text.toStdString();
+  EXPECT_EQ(TestHost().messages[0].text.count('\n'), 0);
+  qunsetenv("NEMBO_TIDE_SYSTEM_DIR");
+  TideCatalogue::resetShared();
 }

@@ -5,10 +5,10 @@
 namespace tides {
 
 const TideCatalogue& CatalogueForWindows() {
-  static bool told = false;
+  static int told = 0;
   const TideCatalogue& c = TideCatalogue::shared();
-  if (!told) {
-    told = true;
+  if (told != TideCatalogue::sharedGeneration()) {
+    told = TideCatalogue::sharedGeneration();
     if (!c.problems().isEmpty())
       Host().MessageBox(c.problems().join(QLatin1Char('\n')), QStringLiteral("Tide Data"), MsgIcon::Exclamation,
                         MsgButtons::OK, MsgResult::OK);

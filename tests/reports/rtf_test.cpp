@@ -81,6 +81,7 @@ TEST(Rtf, LogReportFlowsThroughAWordProcessorWithEveryRow) {
   const QByteArray raw = d.dir.Read("log.rtf");
   EXPECT_EQ(raw.count("\\trhdr"), 1);  // one line of headings, repeated by the reader
   EXPECT_EQ(raw.count("\\row"), n + 1);
+  EXPECT_EQ(raw.count("\\sl-20"), (n - 1) / 100);  // long tables are parted for the readers' speed
   EXPECT_FALSE(raw.contains("\\pvpg"));  // nothing placed on the page by hand
   EXPECT_TRUE(raw.contains("{\\field{\\*\\fldinst PAGE }"));
   EXPECT_TRUE(raw.contains("{\\field{\\*\\fldinst NUMPAGES }"));

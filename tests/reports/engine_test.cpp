@@ -8,6 +8,13 @@
 
 #include "ReportFixture.h"
 #include "common/mErrors.h"
+#include "reports/engine/RtfWriter.h"
+
+#include <QDir>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -564,4 +571,58 @@ TEST(Engine, PackedPagesComeBackAsLaidOut) {
     }
   }
   EXPECT_GT(r.Pages().PackedBytes(), 0u);
+}
+
+namespace {
+// A ListReport whose rows can be gone through again, as the RTF writer does.
+struct RestartableReport : ListReport {
+ protected:
+  bool OnRestartData() override {
+    restart_ = true;
+    return true;
+  }
+  bool OnFetchData() override {
+    if (restart_) {
+      restart_ = false;
+      next_ = 0;
+    }
+    if (next_ >= rows.size()) return true;
+    FieldAt(0).value = rows[next_++];
+    return false;
+  }
+
+ private:
+  bool restart_ = false;
+  int next_ = 0;
+};
+}  // namespace
+
+TEST(Engine, RtfOnAFullDiskFailsAndKeepsTheOldFile) {
+  TestDir dir;
+  dir.Write("out.rtf", "the old export");
+  RestartableReport r;
+  r.rows = Numbered(20000);
+  r.RunToEnd();
+  const QString file = dir.File("out.rtf");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The disk is full past 64 KiB: writes fail with EFBIG instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(ar::WriteRtf(r, file) ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);  // reported as failed
+  EXPECT_EQ(dir.Read("out.rtf"), "the old export");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.rtf"});  // no partial file left
+
+  // Without the limit the same report writes every row.
+  ASSERT_TRUE(ar::WriteRtf(r, file));
+  const QByteArray raw = dir.Read("out.rtf");
+  EXPECT_EQ(raw.count("\\row"), 20000);
+  EXPECT_TRUE(raw.endsWith("}\n"));
 }

@@ -70,26 +70,51 @@ QString Unguard(const QString& cell) {
   return cell;
 }
 
-void AppendRow(QByteArray& out, const QStringList& cells, char separator) {
-  for (qsizetype i = 0; i < cells.size(); ++i) {
-    if (i > 0) out += separator;
-    const QByteArray c = Guard(cells[i]).toUtf8();
-    bool quote = !c.isEmpty() && (c.front() == ' ' || c.back() == ' ');
-    for (const char ch : c)
-      if (ch == separator || ch == '"' || ch == '\n' || ch == '\r') {
-        quote = true;
-        break;
-      }
-    if (!quote) {
-      out += c;
-      continue;
+namespace {
+bool NeedsQuotes(QStringView c, char separator) {
+  if (c.isEmpty()) return false;
+  if (c.front() == QLatin1Char(' ') || c.back() == QLatin1Char(' ')) return true;
+  for (const QChar ch : c) {
+    const char16_t u = ch.unicode();
+    if (u == char16_t(separator) || u == u'"' || u == u'\n' || u == u'\r') return true;
+  }
+  return false;
+}
+
+void AppendText(QByteArray& out, QStringView c, bool quoted) {
+  // Most cells are ASCII: copied byte by byte without a UTF-8 copy of their own.
+  bool ascii = true;
+  for (const QChar ch : c) ascii = ascii && ch.unicode() < 0x80;
+  if (!ascii) {
+    const QByteArray u = c.toUtf8();
+    if (!quoted) {
+      out += u;
+      return;
     }
-    out += '"';
-    for (const char ch : c) {
+    for (const char ch : u) {
       if (ch == '"') out += '"';
       out += ch;
     }
-    out += '"';
+    return;
+  }
+  for (const QChar ch : c) {
+    const char b = char(ch.unicode());
+    if (quoted && b == '"') out += '"';
+    out += b;
+  }
+}
+}  // namespace
+
+void AppendRow(QByteArray& out, const QStringList& cells, char separator) {
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += separator;
+    const QString& raw = cells[i];
+    const bool guard = !raw.isEmpty() && IsFormulaStart(raw[0]) && !IsNumber(raw);
+    const bool quote = NeedsQuotes(raw, separator);  // the apostrophe changes neither end's spaces
+    if (quote) out += '"';
+    if (guard) out += '\'';
+    AppendText(out, raw, quote);
+    if (quote) out += '"';
   }
   out += "\r\n";
 }

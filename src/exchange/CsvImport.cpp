@@ -84,6 +84,14 @@ quint64 TimeCode(const QString& t) {
   return 3002 + quint64(qHash(t) % 1000);
 }
 
+// A stored yyyy-mm-dd date; QDate::fromString with a format is far slower.
+QDate IsoToDate(const QString& t) {
+  if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return {};
+  bool y = false, m = false, d = false;
+  const QDate date(t.left(4).toInt(&y), t.mid(5, 2).toInt(&m), t.mid(8, 2).toInt(&d));
+  return y && m && d ? date : QDate();
+}
+
 quint64 EntryKey(const QDate& d, const QString& time, quint64 loc) {
   return (quint64(d.toJulianDay()) << 30) | (TimeCode(time) << 18) | (loc & 0x3FFFF);
 }
@@ -119,6 +127,15 @@ QString DateOrderName(DateOrder order) {
 }
 
 bool ReadImportDate(const QString& cell, DateOrder order, QString& text, QString& why) {
+  // yyyy-mm-dd as stored reads the same in every order.
+  if (cell.size() == 10 && cell[4] == QLatin1Char('-') && cell[7] == QLatin1Char('-')) {
+    bool y = false, m = false, d = false;
+    const QDate date(cell.left(4).toInt(&y), cell.mid(5, 2).toInt(&m), cell.mid(8, 2).toInt(&d));
+    if (y && m && d && date.isValid() && AllDigits(cell.left(4)) && AllDigits(cell.mid(5, 2)) && AllDigits(cell.mid(8, 2))) {
+      text = cell;
+      return true;
+    }
+  }
   QString t = cell.trimmed();
   t.replace(QLatin1Char('/'), QLatin1Char('-'));
   QStringList parts;
@@ -164,6 +181,13 @@ bool ReadImportDate(const QString& cell, DateOrder order, QString& text, QString
 }
 
 bool ReadImportTime(const QString& cell, QString& text) {
+  // hh:mm as stored passes the check unchanged; most cells are in that form.
+  auto digit = [&](int i) { return cell[i] >= QLatin1Char('0') && cell[i] <= QLatin1Char('9'); };
+  if (cell.size() == 5 && cell[2] == QLatin1Char(':') && digit(0) && digit(1) && digit(3) && digit(4) &&
+      (cell[0].unicode() - '0') * 10 + (cell[1].unicode() - '0') <= 23 && cell[3] <= QLatin1Char('5')) {
+    text = cell;
+    return true;
+  }
   QString t = cell.trimmed();
   if (t.isEmpty() || t == QLatin1String(":") || t == QLatin1String("never") || t == QLatin1String("sets") ||
       t == QLatin1String("rises")) {
@@ -490,11 +514,12 @@ bool Import::ParseEntry(const QStringList& cells, LogEntry& e, int& locRef, QVec
   const int nameField = FieldIndex(QStringLiteral("LocName")), noField = FieldIndex(QStringLiteral("LocNo"));
   if (!locName.isEmpty()) {
     const Location* found = nullptr;
-    for (const Location& l : locations_)
-      if (l.LocName.trimmed() == locName && (!found || l.LocNo == locNo)) found = &l;
+    // The same name, preferring the one of the same number; else the name in any case.
+    for (const int i : byName_.value(locName))
+      if (!found || locations_[i].LocNo == locNo) found = &locations_[i];
     if (!found)
-      for (const Location& l : locations_)
-        if (!found && l.LocName.trimmed().compare(locName, Qt::CaseInsensitive) == 0) found = &l;
+      for (const int i : byLowerName_.value(locName.toLower()))
+        if (!found) found = &locations_[i];
     if (found) {
       locRef = found->LocNo.toInt();
     } else {
@@ -511,8 +536,7 @@ bool Import::ParseEntry(const QStringList& cells, LogEntry& e, int& locRef, QVec
       }
     }
   } else if (!locNo.isEmpty()) {
-    for (const Location& l : locations_)
-      if (l.LocNo == locNo) locRef = l.LocNo.toInt();
+    if (byNumber_.contains(locNo)) locRef = locNo.toInt();
     if (locRef == 0) FieldProblem(problems, noField, QStringLiteral("the log has no location numbered %1").arg(Quote(locNo)));
   } else if (!defaultLocation_.isEmpty()) {
     locRef = defaultLocation_.toInt();
@@ -577,6 +601,15 @@ void Import::Preview() {
   rows_.clear();
   problems_.clear();
   locations_ = gSQL.IsInitialised() ? LoadLocations() : QVector<Location>();
+  byName_.clear();
+  byLowerName_.clear();
+  byNumber_.clear();
+  for (int i = 0; i < locations_.size(); ++i) {
+    const QString name = locations_[i].LocName.trimmed();
+    byName_[name] << i;
+    byLowerName_[name.toLower()] << i;
+    byNumber_.insert(locations_[i].LocNo, i);
+  }
   // Locations named before keep the choice made for them.
   QHash<QString, int> chosen;
   for (const NewLocation& n : newLocations_) chosen.insert(n.name.toLower(), n.mapTo);
@@ -594,7 +627,7 @@ void Import::Preview() {
     for (pugi::xml_node r : list) {
       Ignore([&] {
         if (kind_ == Kind::Entries) {
-          const QDate d = QDate::fromString(Field(r, entry::kStartDate), QStringLiteral("yyyy-MM-dd"));
+          const QDate d = IsoToDate(Field(r, entry::kStartDate));
           if (d.isValid()) logKeys.insert(EntryKey(d, Field(r, entry::kStartTime), quint64(Field(r, entry::kLocNo).toInt())));
         } else {
           logNames.insert(Field(r, loc::kLocName).trimmed().toLower());
@@ -630,7 +663,7 @@ void Import::Preview() {
     if (kind_ == Kind::Entries) {
       good = ParseEntry(cells, e, locRef, problems, true) && problems.isEmpty();
       if (good) {
-        const QDate d = QDate::fromString(e.StartDate, QStringLiteral("yyyy-MM-dd"));
+        const QDate d = IsoToDate(e.StartDate);
         key = EntryKey(d, e.StartTime, locRef > 0 ? quint64(locRef) : quint64(0x20000 - locRef));
       }
     } else {
@@ -809,7 +842,7 @@ Import::Result Import::CommitEntries() {
     e.NemboNo = QStringLiteral("0");
     // Calculated fields the file leaves empty get what a new entry gets.
     bool calculated = false;
-    const QDate day = QDate::fromString(e.StartDate, QStringLiteral("yyyy-MM-dd"));
+    const QDate day = IsoToDate(e.StartDate);
     if (day.isValid() && (e.MoonPhase.isEmpty() || e.Prediction.isEmpty())) {
       const DayMoon m = DayMoonPhase(day);
       if (e.MoonPhase.isEmpty()) e.MoonPhase = m.moonPhase;

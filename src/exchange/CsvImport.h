@@ -130,6 +130,8 @@ class Import {
   QVector<Problem> problems_;
   QVector<NewLocation> newLocations_;
   QVector<Location> locations_;  // the log's, when the preview was made
+  QHash<QString, QVector<int>> byName_, byLowerName_;  // trimmed name -> indexes in locations_
+  QHash<QString, int> byNumber_;
   int lastNumber_ = 0;
 };
 

@@ -83,22 +83,31 @@ T FromRecord(pugi::xml_node record, const std::array<QString T::*, N>& members, 
   if (i < N) throw RunError(ErrNo::MissingField, QStringLiteral("field %1").arg(i));
   return v;
 }
+
+template <class T, size_t N, class MultiLine>
+void ToRecord(const T& v, pugi::xml_node record, const std::array<QString T::*, N>& members, MultiLine multiLine) {
+  size_t i = 0;
+  if (record)
+    for (pugi::xml_node c = record.first_child(); c && i < N; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const QString& t = v.*members[i];
+      SetNodeText(c, multiLine(int(i)) ? ToStored(t) : t);
+      ++i;
+    }
+  if (i < N) throw RunError(ErrNo::MissingField, QStringLiteral("field %1").arg(i));
+}
 }  // namespace
 
 LogEntry EntryFromRecord(pugi::xml_node record) { return FromRecord(record, kEntryMembers, IsMultiLineEntryField); }
 
-void EntryToRecord(const LogEntry& e, pugi::xml_node record) {
-  for (int i = 0; i < entry::kFieldCount; ++i)
-    SetField(record, i, IsMultiLineEntryField(i) ? ToStored(e.at(i)) : e.at(i));
-}
+void EntryToRecord(const LogEntry& e, pugi::xml_node record) { ToRecord(e, record, kEntryMembers, IsMultiLineEntryField); }
 
 Location LocationFromRecord(pugi::xml_node record) {
   return FromRecord(record, kLocationMembers, IsMultiLineLocationField);
 }
 
 void LocationToRecord(const Location& l, pugi::xml_node record) {
-  for (int i = 0; i < loc::kFieldCount; ++i)
-    SetField(record, i, IsMultiLineLocationField(i) ? ToStored(l.at(i)) : l.at(i));
+  ToRecord(l, record, kLocationMembers, IsMultiLineLocationField);
 }
 
 QVector<LogEntry> LoadEntries() {

@@ -14,6 +14,7 @@
 #include "TestDir.h"
 #include "exchange/Csv.h"
 #include "exchange/CsvExport.h"
+#include "store/DataLock.h"
 
 namespace {
 struct ToolRun {
@@ -205,4 +206,25 @@ TEST(CsvTool, RefusalsAreOneLineWithStatus2) {
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_EQ(p.readAllStandardOutput(), "\xEF\xBB\xBFLocNo,LocName,LocDirections,LocDescription,LocAccess,LocLatt,LocLong,LocGMT,LocDST,LocPicture\r\n");
   EXPECT_EQ(log.dir.Read("nembo.xml"), before);
+}
+
+TEST(CsvTool, ImportRefusedWhileTheLogIsOpen) {
+  Log log(false);
+  log.dir.Write("e.csv", "StartDate,LocName\n2004-01-01,X\n");
+  const QByteArray before = log.dir.Read("nembo.xml");
+  DataLock held(log.dir.path());  // as the program holds it while its window is open
+  ASSERT_TRUE(held.Acquire());
+  const QStringList args = {"import", "entries", log.dir.File("e.csv"), "--data-dir", log.dir.path()};
+  const ToolRun refused = Tool(args);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, QByteArray());
+  EXPECT_TRUE(refused.err.startsWith("nembo-csv: The log in " + log.dir.path() + " is ")) << refused.err.toStdString();
+  EXPECT_EQ(refused.err.count('\n'), 1);
+  EXPECT_EQ(log.dir.Read("nembo.xml"), before);
+  // A dry run writes nothing, so it needs no lock.
+  EXPECT_EQ(Tool(args + QStringList{"--dry-run"}).status, 0);
+  held.Release();
+  const ToolRun done = Tool(args);
+  EXPECT_EQ(done.status, 0) << done.err.toStdString();
+  EXPECT_NE(log.dir.Read("nembo.xml"), before);
 }

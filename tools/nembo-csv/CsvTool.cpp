@@ -9,6 +9,7 @@
 #include "common/mMain.h"
 #include "exchange/CsvExport.h"
 #include "exchange/CsvImport.h"
+#include "store/DataLock.h"
 #include "store/cSQL.h"
 
 namespace {
@@ -165,6 +166,9 @@ int ImportFile(const Options& o, csv::Kind kind, std::FILE* out, std::FILE* err)
   if (!f.open(QIODevice::ReadOnly)) throw BadInput{o.file + QStringLiteral(" cannot be read: ") + f.errorString()};
   const QByteArray raw = f.readAll();
   f.close();
+  // Writing needs the log to itself: the program or another import may have it open.
+  DataLock lock(GetDataPath());
+  if (!o.dryRun && !lock.Acquire()) throw BadInput{lock.RefusalText()};
   OpenStore(kind);
 
   csv::Import imp(kind);

@@ -17,7 +17,7 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
-#include "lists/ListModel.h"
+#include <QLineEdit>
 #include "exchange/CsvExport.h"
 #include "exchange/dlgCsvImport.h"
 #include "locations/fLocs.h"
@@ -216,8 +216,11 @@ TEST_F(CsvWindows, ExportFromThePopupWritesTheListedEntries) {
   EXPECT_TRUE(out.contains("\r\n1,2024-03-02,2024-03-02,06:00,09:30,1,Harbour Wall,Run In,"));
   EXPECT_TRUE(out.contains(",\"a\nb\","));
   EXPECT_TRUE(out.contains("\r\n2,2024-03-09,"));
-  // With the list filtered, only the rows in view are written.
-  w.entrySort->SetFilter([&](int sourceRow) { return w.entryModel->Row(sourceRow).key == "K2"; });
+  // With the list filtered by the find bar, only the rows in view are written.
+  QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(w.txtFindFrom->isVisible());
+  w.txtFindFrom->setFocus();
+  QTest::keyClicks(w.txtFindFrom, "2024-03-05");
   ASSERT_EQ(w.lvwEntry->model()->rowCount(), 1);
   TestHost().files.push_back(dir.File("shown.csv"));
   QTest::mousePress(w.lvwEntry->viewport(), Qt::RightButton, {}, w.lvwEntry->visualRect(w.lvwEntry->model()->index(0, 0)).center());

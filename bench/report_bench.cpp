@@ -115,14 +115,19 @@ int ExportChild(const QString& kind, int rows) {
   const long before = StatusKiB("VmRSS:");
   const QString file = gDir->filePath(QStringLiteral("bench.") + kind);
   Clock::time_point t0 = Clock::now(), t1;
+  long atPreview = 0;
+  size_t packed = 0;
   ar::SetPreviewHook([&](ar::ReportPreview& p) {
+    atPreview = StatusKiB("VmHWM:");
     p.RunToEnd();
+    packed = p.report().Pages().PackedBytes();
     if (!(kind == QLatin1String("pdf") ? ar::WritePdf(p.report(), file) : ar::WriteRtf(p.report(), file))) std::abort();
     t1 = Clock::now();
   });
   CreateReport(nullptr, gDefault, gFields, 0, false);
   ar::SetPreviewHook(nullptr);
-  std::printf("%.4f %ld %ld\n", std::chrono::duration<double>(t1 - t0).count(), StatusKiB("VmHWM:"), before);
+  std::printf("%.4f %ld %ld %ld %zu\n", std::chrono::duration<double>(t1 - t0).count(), StatusKiB("VmHWM:"), before,
+              atPreview, packed / 1024);
   gSQL.DeInit();
   SetAppPathOverride(QString());
   delete gDir;
@@ -132,7 +137,7 @@ int ExportChild(const QString& kind, int rows) {
 // Export time and peak memory, each run in a fresh child: args kind (0 PDF, 1 RTF), rows.
 void BM_ExportPeak(benchmark::State& state) {
   const QString kind = state.range(0) == 0 ? QStringLiteral("pdf") : QStringLiteral("rtf");
-  double seconds = 0, peak = 0, before = 0;
+  double seconds = 0, peak = 0, before = 0, atPreview = 0, packed = 0;
   for (auto _ : state) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
@@ -142,18 +147,23 @@ void BM_ExportPeak(benchmark::State& state) {
       return;
     }
     const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
-    if (v.size() != 3) {
+    if (v.size() != 5) {
       state.SkipWithError("the export child said nothing");
       return;
     }
     seconds = v[0].toDouble();
     peak = v[1].toDouble() / 1024;
     before = v[2].toDouble() / 1024;
+    atPreview = v[3].toDouble() / 1024;
+    packed = v[4].toDouble() / 1024;
     state.SetIterationTime(seconds);
   }
   state.counters["peak_MiB"] = peak;
   state.counters["loaded_MiB"] = before;
   state.counters["report_MiB"] = peak - before;
+  // Of that: the report data and the first page, and the finished pages as kept.
+  state.counters["data_MiB"] = atPreview - before;
+  state.counters["pages_MiB"] = packed;
 }
 BENCHMARK(BM_ExportPeak)
     ->ArgNames({"rtf", "rows"})

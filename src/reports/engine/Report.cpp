@@ -240,8 +240,11 @@ void PageList::Close() {
     p.Put(static_cast<uint32_t>(images_.size()));
     images_.push_back(im.image);
   }
-  // Fast compression: pages repeat their fonts, boxes and words.
-  packed_.push_back(qCompress(p.bytes(), 1));
+  // Fast compression: pages repeat their fonts, boxes and words. qCompress leaves room for
+  // the worst case, the whole unpacked size: give it back.
+  QByteArray packed = qCompress(p.bytes(), 1);
+  packed.squeeze();
+  packed_.push_back(std::move(packed));
   open_.reset();
 }
 

@@ -176,11 +176,7 @@ BENCHMARK(BM_ImportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Preview and write into an empty log: the whole wait after the file is chosen.
 void BM_ImportPreviewAndCommit(benchmark::State& state) {
   SetUp();
-  const QByteArray empty = [] {
-    QFile f(gEmpty->path() + "/nembo.xml");
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-  }();
+  const QByteArray empty = "<data></data>";
   for (auto _ : state) {
     state.PauseTiming();
     QFile f(gEmpty->path() + "/nembo.xml");

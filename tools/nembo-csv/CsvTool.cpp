@@ -241,7 +241,8 @@ int ImportFile(const Options& o, csv::Kind kind, std::FILE* out, std::FILE* err)
   const csv::Import::Result res = imp.Commit();
   if (!res.ok) return Complain(err, res.error);
   QString done = counts + QStringLiteral("; imported %1").arg(res.added);
-  if (res.locationsCreated > 0) done += QStringLiteral(", created %1 locations").arg(res.locationsCreated);
+  if (res.locationsCreated > 0)
+    done += QStringLiteral(", created %1 location%2").arg(res.locationsCreated).arg(res.locationsCreated == 1 ? "" : "s");
   Q_UNUSED(newLocations);
   Print(out, done);
   std::fflush(out);

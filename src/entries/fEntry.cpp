@@ -27,6 +27,7 @@
 #include "store/EntryLayout.h"
 #include "forms/LeaveGuard.h"
 #include "astro/mDay.h"
+#include "common/Twips.h"
 #include "common/Host.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr const char* kModule = "fEntry";
 const QColor kBadBackground(255, 224, 192);
 constexpr const char* kCalcTip = "The data in this frame is calculated for you";
-constexpr int kTwipsPerPixel = 15;
 constexpr const char* kDateHint = "Date in yyyy-mm-dd format";
 constexpr const char* kTimeHint = "Time in hh:mm format";
 
@@ -979,10 +979,10 @@ void fEntry::OpenPickList(const PickBinding& b) {
     const int rows = std::min(static_cast<int>(items.size()), 10);
     const int h = rows * lstList->sizeHintForRow(0) + 2 * lstList->frameWidth() + 2;
     const QPoint labelBottom = b.dropDown->mapTo(page, QPoint(0, b.dropDown->height()));
-    const int top = labelBottom.y() + (40 + kTwipsPerPixel / 2) / kTwipsPerPixel;
+    const int top = labelBottom.y() + Px(40);
     int left;
     if (b.rightFrame)
-      left = b.frame->x() + (100 + kTwipsPerPixel / 2) / kTwipsPerPixel - lstList->width();
+      left = b.frame->x() + Px(100) - lstList->width();
     else
       left = b.dropDown->x();
     lstList->setGeometry(left, top, lstList->width(), std::min(h, std::max(40, page->height() - top)));

@@ -12,14 +12,12 @@
 #include <cmath>
 
 #include "common/Host.h"
+#include "common/Twips.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 
 namespace {
-constexpr double kTwipsPerPixel = 15.0;
 constexpr int kScrollMax = 20;
-
-int Px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 }  // namespace
 
 void cPictureBox::paintEvent(QPaintEvent* e) {

@@ -6,6 +6,7 @@
 #include "common/mErrors.h"
 #include "store/EntryLayout.h"
 #include "store/LocationLayout.h"
+#include "store/ReportLayouts.h"
 
 namespace {
 QString FromStored(const QString& s) {
@@ -46,7 +47,42 @@ const std::array<QString Location::*, loc::kFieldCount> kLocationMembers = {
     &Location::LocNo,   &Location::LocName, &Location::LocDirections, &Location::LocDescription,
     &Location::LocAccess, &Location::LocLatt, &Location::LocLong,     &Location::LocGMT,
     &Location::LocDST,  &Location::LocPicture};
+
+const std::array<QString ReportField::*, field::kFieldCount> kFieldMembers = {
+    &ReportField::FieldNo,    &ReportField::FieldName,     &ReportField::FieldDesc, &ReportField::FieldLabel,
+    &ReportField::FieldWidth, &ReportField::FieldFontSize, &ReportField::FieldGrow, &ReportField::FieldDefault};
+
+const std::array<QString SavedReport::*, rpt::kFieldCount> kReportMembers = {
+    &SavedReport::RptNo, &SavedReport::RptDesc, &SavedReport::RptFieldNames, &SavedReport::RptFieldNos};
+
+// Single-line records: every field as stored.
+template <class T, size_t N>
+T PlainFromRecord(pugi::xml_node record, const std::array<QString T::*, N>& members) {
+  T v;
+  for (size_t i = 0; i < N; ++i) v.*members[i] = Field(record, int(i));
+  return v;
+}
+template <class T, size_t N>
+void PlainToRecord(const T& v, pugi::xml_node record, const std::array<QString T::*, N>& members) {
+  for (size_t i = 0; i < N; ++i) SetField(record, int(i), v.*members[i]);
+}
 }  // namespace
+
+QString& ReportField::at(int position) { return Member(*this, kFieldMembers, position); }
+const QString& ReportField::at(int position) const {
+  return Member(const_cast<ReportField&>(*this), kFieldMembers, position);
+}
+QString& SavedReport::at(int position) { return Member(*this, kReportMembers, position); }
+const QString& SavedReport::at(int position) const {
+  return Member(const_cast<SavedReport&>(*this), kReportMembers, position);
+}
+QStringList SavedReport::names() const { return ReadNameList(RptFieldNames); }
+QList<int> SavedReport::numbers() const { return ReadNumberList(RptFieldNos); }
+
+ReportField ReportFieldFromRecord(pugi::xml_node record) { return PlainFromRecord(record, kFieldMembers); }
+void ReportFieldToRecord(const ReportField& f, pugi::xml_node record) { PlainToRecord(f, record, kFieldMembers); }
+SavedReport SavedReportFromRecord(pugi::xml_node record) { return PlainFromRecord(record, kReportMembers); }
+void SavedReportToRecord(const SavedReport& r, pugi::xml_node record) { PlainToRecord(r, record, kReportMembers); }
 
 QString& LogEntry::at(int position) { return Member(*this, kEntryMembers, position); }
 const QString& LogEntry::at(int position) const { return Member(const_cast<LogEntry&>(*this), kEntryMembers, position); }
@@ -125,5 +161,23 @@ QVector<Location> LoadLocations() {
   QVector<Location> out;
   out.reserve(int(list.size()));
   for (pugi::xml_node r : list) out.push_back(LocationFromRecord(r));
+  return out;
+}
+
+QVector<ReportField> LoadReportFields() {
+  RecordList list;
+  if (gSQL.FieldList(list) != 0) return {};
+  QVector<ReportField> out;
+  out.reserve(int(list.size()));
+  for (pugi::xml_node r : list) out.push_back(ReportFieldFromRecord(r));
+  return out;
+}
+
+QVector<SavedReport> LoadReports() {
+  RecordList list;
+  if (gSQL.ReportList(list) != 0) return {};
+  QVector<SavedReport> out;
+  out.reserve(int(list.size()));
+  for (pugi::xml_node r : list) out.push_back(SavedReportFromRecord(r));
   return out;
 }

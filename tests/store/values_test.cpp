@@ -2,6 +2,7 @@
 
 #include "store/EntryLayout.h"
 #include "store/LocationLayout.h"
+#include "store/ReportLayouts.h"
 #include "store/Values.h"
 
 namespace {
@@ -55,4 +56,35 @@ TEST(Values, ShortRecordThrows) {
   pugi::xml_document doc;
   pugi::xml_node r = MakeRecord(doc, "location", loc::kFieldCount - 1);
   EXPECT_ANY_THROW(LocationFromRecord(r));
+}
+
+TEST(Values, ReportFieldAndSavedReportKeepEveryField) {
+  pugi::xml_document doc;
+  pugi::xml_node f = MakeRecord(doc, "field", field::kFieldCount);
+  const char* fieldTexts[] = {"5", "LocNo", "Location", "Spot", "16", "8", "0", "1"};
+  for (int i = 0; i < field::kFieldCount; ++i) SetField(f, i, fieldTexts[i]);
+  const ReportField rf = ReportFieldFromRecord(f);
+  EXPECT_EQ(rf.FieldName, "LocNo");
+  EXPECT_EQ(rf.FieldLabel, "Spot");
+  EXPECT_EQ(rf.at(field::kFieldWidth), "16");
+
+  pugi::xml_node r = MakeRecord(doc, "report", rpt::kFieldCount);
+  const char* reportTexts[] = {"2", "Trips a~CL~b", "StartDate,LocNo", "1,5"};
+  for (int i = 0; i < rpt::kFieldCount; ++i) SetField(r, i, reportTexts[i]);
+  const SavedReport sr = SavedReportFromRecord(r);
+  EXPECT_EQ(sr.RptDesc, "Trips a~CL~b");  // single-line: as stored
+  EXPECT_EQ(sr.names(), QStringList({"StartDate", "LocNo"}));
+  EXPECT_EQ(sr.numbers(), QList<int>({1, 5}));
+
+  pugi::xml_node f2 = MakeRecord(doc, "field", field::kFieldCount);
+  pugi::xml_node r2 = MakeRecord(doc, "report", rpt::kFieldCount);
+  ReportFieldToRecord(rf, f2);
+  SavedReportToRecord(sr, r2);
+  for (int i = 0; i < field::kFieldCount; ++i) EXPECT_EQ(Field(f2, i), fieldTexts[i]) << i;
+  for (int i = 0; i < rpt::kFieldCount; ++i) EXPECT_EQ(Field(r2, i), reportTexts[i]) << i;
+
+  SavedReport bad = sr;
+  bad.RptFieldNos = "1,x";
+  EXPECT_ANY_THROW(bad.numbers());
+  EXPECT_ANY_THROW(ReportFieldFromRecord(MakeRecord(doc, "field", field::kFieldCount - 1)));
 }

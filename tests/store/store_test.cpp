@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -169,20 +170,20 @@ TEST(Store, LocationNameGet) {
 
 // Files a user could end up with. Each leaves its document empty: the list fails with
 // one report, and the file on disk is never touched.
+// The files are in tests/data/store/damaged, for every test of damaged files to share.
 TEST(Store, BadDataFiles) {
-  const struct {
-    const char* what;
+  struct Case {
+    std::string what;
     QByteArray content;
-  } cases[] = {
-      {"malformed", "<data><nembo><NemboNo>1</NemboNo></nembo"},
-      {"truncated", "<data><nembo><NemboNo>1</Nem"},
-      {"empty", ""},
-      {"binary", QByteArray("\x00\xff\xfe\x01garbage\x00", 12)},
-      {"wrongly rooted", "<root><nembo><NemboNo>1</NemboNo></nembo></root>"},
-      {"text before root", "hello<data></data>"},
-      {"text after root", "<data><nembo><NemboNo>1</NemboNo></nembo></data>x>"},
-      {"second root", "<data></data><data></data>"},
   };
+  std::vector<Case> cases;
+  const QDir damaged(QStringLiteral(NEMBO_TEST_DATA "/store/damaged"));
+  for (const QFileInfo& fi : damaged.entryInfoList({"*.xml"}, QDir::Files, QDir::Name)) {
+    QFile f(fi.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << fi.fileName().toStdString();
+    cases.push_back({fi.fileName().toStdString(), f.readAll()});
+  }
+  ASSERT_EQ(cases.size(), 8u);
   for (const auto& c : cases) {
     Store s(c.content);
     RecordList l;

@@ -13,6 +13,7 @@
 
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
+#include "store/XmlFile.h"
 #include "store/cSQL.h"
 
 namespace {
@@ -118,6 +119,38 @@ void BM_WriteAndFsync(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteAndFsync)->Unit(benchmark::kMillisecond);
+
+// The check before every save that the file is still the one last read or written.
+void BM_OutsideChangeCheck(benchmark::State& state) {
+  SetUpDirectory();
+  const QString path = gDir->path() + "/nembo.xml";
+  QByteArray bytes;
+  for (auto _ : state) benchmark::DoNotOptimize(StampOf(path, &bytes));
+  state.counters["MB"] = bytes.size() / 1e6;
+}
+BENCHMARK(BM_OutsideChangeCheck)->Unit(benchmark::kMillisecond);
+
+// The raw write with the folder synced after the rename, as every save now ends.
+void BM_WriteFsyncRenameDirFsync(benchmark::State& state) {
+  SetUpDirectory();
+  QFile f(gDir->path() + "/nembo.xml");
+  f.open(QIODevice::ReadOnly);
+  const QByteArray bytes = f.readAll();
+  const QByteArray path = QFile::encodeName(gDir->path() + "/copy.xml");
+  const QByteArray tmp = path + ".tmp";
+  for (auto _ : state) {
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())));
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(tmp.constData(), path.constData());
+    const int dir = ::open(QFile::encodeName(gDir->path()).constData(), O_RDONLY | O_DIRECTORY);
+    ::fsync(dir);
+    ::close(dir);
+  }
+  ::unlink(path.constData());
+}
+BENCHMARK(BM_WriteFsyncRenameDirFsync)->Unit(benchmark::kMillisecond);
 
 QString AllColumns(bool names) {
   QStringList l;

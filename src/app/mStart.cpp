@@ -5,6 +5,7 @@
 #include "common/mErrors.h"
 #include "fNembo.h"
 #include "fSplash.h"
+#include "store/DataGuard.h"
 #include "store/cSQL.h"
 
 namespace {
@@ -14,7 +15,10 @@ std::function<int32_t()> gStoreOpener;
 
 fNembo* MainWindow() { return gMainWindow.get(); }
 
-void DestroyMainWindow() { gMainWindow.reset(); }
+void DestroyMainWindow() {
+  gMainWindow.reset();
+  CloseStore();
+}
 
 void SetStoreOpener(std::function<int32_t()> opener) { gStoreOpener = std::move(opener); }
 
@@ -23,7 +27,7 @@ bool Main() {
   Trap("mStart", "Main", [&] {
     // gSQL, gDescs and gSettings are globals built before Main runs; none of their
     // constructors needs another, so no settings or files are touched before Init.
-    const int32_t status = gStoreOpener ? gStoreOpener() : gSQL.Init();
+    const int32_t status = gStoreOpener ? gStoreOpener() : OpenStore();
     if (status != 0) return;
     gMainWindow = std::make_unique<fNembo>();
     gMainWindow->show();

@@ -26,6 +26,7 @@ const ErrText kErrTable[] = {
     {ErrNo::TooManyRecords, "Too many records"},
     {ErrNo::FileWrite, "The file could not be written"},
     {ErrNo::FileRead, "The file could not be read"},
+    {ErrNo::FileChanged, "The file was not saved"},
     {ErrNo::OutOfMemory, "Out of memory"},
     {ErrNo::BadPicture, "Invalid picture"},
     {ErrNo::InvalidArgument, "Invalid procedure call or argument"},

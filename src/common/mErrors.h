@@ -15,6 +15,7 @@ enum class ErrNo : int {
   TooManyRecords = 1094,    // more records than a 16-bit count can hold
   FileWrite = 1075,         // a file could not be written
   FileRead = 1076,          // a file could not be read
+  FileChanged = 1077,       // another program changed a file after we read it
   OutOfMemory = 1007,       // memory ran out
   BadPicture = 1481,        // a picture that cannot be decoded
   InvalidArgument = 1005,   // a value a routine cannot work with

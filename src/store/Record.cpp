@@ -17,7 +17,9 @@ pugi::xml_node FieldNode(pugi::xml_node record, int i) {
 QString NodeText(pugi::xml_node element) { return QString::fromUtf8(element.text().get()); }
 
 void SetNodeText(pugi::xml_node element, const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
+  QByteArray utf8 = text.toUtf8();
+  // No XML reader accepts these, not even written as references; tab and line ends stay.
+  utf8.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
   if (!element.text().set(utf8.constData())) throw RunError(ErrNo::OutOfMemory);
 }
 

@@ -1,8 +1,14 @@
 #include "cSQL.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <cstring>
 
 #include "XmlFile.h"
+#include "common/Host.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 
@@ -33,15 +39,19 @@ const char* cSQL::FileName(Doc d) { return kDocs[d].file; }
 
 QString cSQL::FilePath(Doc d) const { return dir_ + QString::fromLatin1(kDocs[d].file); }
 
+bool cSQL::IsDataFile(Doc d) { return d == kEntries || d == kFields || d == kLocations || d == kReports; }
+
 int32_t cSQL::Init() {
   int32_t status = kFail;
   Trap("cSQL", "Init", [&] {
-    for (auto& doc : docs_) doc.reset();
-    initialised_ = false;
+    DeInit();
     const QString app = GetDataPath();
     if (app.isEmpty()) throw RunError(ErrNo::FileRead, QStringLiteral("data folder"));
     dir_ = app + QLatin1Char('/');
-    for (int d = 0; d < kDocCount; ++d) LoadDocument(docs_[d], FilePath(static_cast<Doc>(d)));
+    for (int d = 0; d < kDocCount; ++d) {
+      loads_[d] = LoadDocumentFrom(doc(static_cast<Doc>(d)), FilePath(static_cast<Doc>(d)));
+      stamps_[d] = loads_[d].stamp;
+    }
     initialised_ = true;
     status = kOk;
   });
@@ -49,13 +59,19 @@ int32_t cSQL::Init() {
 }
 
 void cSQL::DeInit() {
-  for (auto& doc : docs_) doc.reset();
+  for (auto& d : docs_) d = std::make_unique<pugi::xml_document>();
+  retired_.clear();
+  for (auto& l : loads_) l = LoadResult();
+  for (auto& s : stamps_) s = FileStamp();
+  for (auto& b : backedUp_) b.clear();
+  backupFailureShown_ = false;
+  reloadOffer_ = -1;
   initialised_ = false;
 }
 
 pugi::xml_node cSQL::Container(Doc d) const {
   // Loading guarantees the first node is the "data" element, or the document is empty.
-  const pugi::xml_node c = docs_[d].first_child();
+  const pugi::xml_node c = doc(d).first_child();
   if (!c || std::strcmp(c.name(), "data") != 0) throw RunError(ErrNo::NoContainer, QString::fromLatin1(kDocs[d].file));
   return c;
 }
@@ -71,7 +87,133 @@ pugi::xml_node cSQL::Find(Doc d, const QString& key) const {
   return {};
 }
 
-void cSQL::Save(Doc d) { SaveDocument(docs_[d], FilePath(d)); }
+void cSQL::Save(Doc d) {
+  const QString path = FilePath(d);
+  const QString shown = QDir::toNativeSeparators(path);
+  if (loads_[d].state == LoadState::Damaged)
+    throw RunError(ErrNo::FileWrite, shown + QStringLiteral(": it could not be read when Nembo started, so it is left as it was"));
+  // Someone else's version of the file is never written over, whatever this copy holds.
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const bool backupDue = backupDays_ > 0 && backedUp_[d] != today;
+  QByteArray current;
+  const FileStamp now = StampOf(path, backupDue ? &current : nullptr);
+  if (now.exists && now != stamps_[d]) {
+    reloadOffer_ = d;
+    throw RunError(ErrNo::FileChanged, shown + QStringLiteral(" was changed by another program after Nembo read it. It was not overwritten; the change stays in this window"));
+  }
+  if (now.exists && backupDue) Backup(d, current, today);
+  FileStamp written;
+  try {
+    SaveDocument(doc(d), path, &written);
+  } catch (...) {
+    if (written.exists) stamps_[d] = written;  // replaced, only the folder sync failed
+    throw;
+  }
+  stamps_[d] = written;
+}
+
+namespace {
+const QRegularExpression& DayName() {
+  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  return re;
+}
+
+// The dated backup folders, oldest first.
+QStringList BackupDays(const QString& folder) {
+  QStringList days;
+  for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    if (DayName().match(name).hasMatch()) days << name;
+  return days;
+}
+}  // namespace
+
+void cSQL::Backup(Doc d, const QByteArray& current, const QString& today) {
+  const QString folder = BackupFolder() + QLatin1Char('/') + today;
+  const QString copy = folder + QLatin1Char('/') + QString::fromLatin1(kDocs[d].file);
+  try {
+    // The day's first copy holds the file as the day found it; later saves leave it be.
+    if (!QFileInfo::exists(copy)) {
+      if (!QDir().mkpath(folder))
+        throw RunError(ErrNo::FileWrite, QDir::toNativeSeparators(folder) + QStringLiteral(": the folder cannot be made"));
+      WriteFileAtomically(copy, current.constData(), static_cast<size_t>(current.size()));
+    }
+    backedUp_[d] = today;
+    const QStringList days = BackupDays(BackupFolder());
+    for (qsizetype i = 0; i + backupDays_ < days.size(); ++i)
+      QDir(BackupFolder() + QLatin1Char('/') + days[i]).removeRecursively();
+  } catch (const RunError& e) {
+    backedUp_[d] = today;  // one attempt a day; the save goes ahead
+    if (backupFailureShown_) return;
+    backupFailureShown_ = true;
+    Host().MessageBox(QStringLiteral("Nembo could not make today's backup of ") + QString::fromLatin1(kDocs[d].file) +
+                          QStringLiteral(".\n\n") + e.description +
+                          QStringLiteral("\n\nYour change is saved as usual. This is not shown again until Nembo is started again."),
+                      QStringLiteral("Nembo"), MsgIcon::Exclamation, MsgButtons::OK, MsgResult::OK);
+  }
+}
+
+QString cSQL::LatestBackup(Doc d) const {
+  const QStringList days = BackupDays(BackupFolder());
+  for (qsizetype i = days.size() - 1; i >= 0; --i) {
+    const QString f = BackupFolder() + QLatin1Char('/') + days[i] + QLatin1Char('/') + QString::fromLatin1(kDocs[d].file);
+    if (QFileInfo(f).isFile()) return f;
+  }
+  return {};
+}
+
+QStringList cSQL::DuplicateNumbers(Doc d) const {
+  QStringList dup;
+  const pugi::xml_node c = doc(d).first_child();
+  if (!c) return dup;
+  QSet<QByteArray> seen;
+  for (pugi::xml_node r = c.first_child(); r; r = r.next_sibling()) {
+    if (r.type() != pugi::node_element) continue;
+    pugi::xml_node k = r.first_child();
+    while (k && k.type() != pugi::node_element) k = k.next_sibling();
+    if (!k) continue;
+    const QByteArray n(k.text().get());
+    if (seen.contains(n)) {
+      if (!dup.contains(QString::fromUtf8(n))) dup << QString::fromUtf8(n);
+    } else {
+      seen.insert(n);
+    }
+  }
+  return dup;
+}
+
+QString cSQL::DamagedFileText(Doc d) const {
+  const QString backup = LatestBackup(d);
+  return QDir::toNativeSeparators(FilePath(d)) + QStringLiteral(" could not be read: ") + loads_[d].reason +
+         QStringLiteral(".\nThe file has not been changed, and Nembo will not save over it; ") +
+         (IsDataFile(d) ? QStringLiteral("its records are not shown until it is mended.") : QStringLiteral("new records cannot be made from it.")) +
+         (backup.isEmpty() ? QStringLiteral("\nThere is no backup of it.")
+                           : QStringLiteral("\nIts latest backup is ") + QDir::toNativeSeparators(backup) + QLatin1Char('.'));
+}
+
+void cSQL::Reload(Doc d) {
+  auto fresh = std::make_unique<pugi::xml_document>();
+  loads_[d] = LoadDocumentFrom(*fresh, FilePath(d));
+  stamps_[d] = loads_[d].stamp;
+  retired_.push_back(std::move(docs_[d]));
+  docs_[d] = std::move(fresh);
+}
+
+void cSQL::OfferReload() {
+  if (reloadOffer_ < 0) return;
+  const Doc d = static_cast<Doc>(reloadOffer_);
+  reloadOffer_ = -1;
+  const QString name = QString::fromLatin1(kDocs[d].file);
+  const MsgResult answer = Host().MessageBox(
+      name + QStringLiteral(" was changed by another program while Nembo had it open, so Nembo did not save over it.\n\n"
+                            "Reload it now? Changes made here since it was read will be lost.\n"
+                            "No keeps them in this window, but they cannot be saved to ") +
+          name + QStringLiteral(" until it is reloaded."),
+      QStringLiteral("Nembo"), MsgIcon::Question, MsgButtons::YesNo, MsgResult::No);
+  if (answer != MsgResult::Yes) return;
+  Reload(d);
+  if (loads_[d].state == LoadState::Damaged)
+    Host().MessageBox(DamagedFileText(d), QStringLiteral("Nembo"), MsgIcon::Exclamation, MsgButtons::OK, MsgResult::OK);
+}
 
 int32_t cSQL::List(Doc d, const char* routine, RecordList& list) {
   int32_t status = kFail;
@@ -92,7 +234,7 @@ int32_t cSQL::Get(Doc data, Doc blank, const char* routine, int16_t number, cRec
     if (number != 0) {
       found = Find(data, QString::number(number));
     } else {
-      const pugi::xml_node c = docs_[blank].first_child();
+      const pugi::xml_node c = doc(blank).first_child();
       if (c) found = c.first_child();
     }
     if (!found) throw RunError(ErrNo::RecordNotFound, QString::number(number));
@@ -110,6 +252,7 @@ int32_t cSQL::Delete(Doc d, const char* routine, int16_t number) {
     Save(d);
     status = kOk;
   });
+  OfferReload();
   return status;
 }
 
@@ -157,6 +300,7 @@ int32_t cSQL::Update(Doc d, const char* routine, pugi::xml_node record) {
     Save(d);
     status = kOk;
   });
+  OfferReload();
   return status;
 }
 
@@ -241,6 +385,7 @@ int32_t cSQL::FieldUpdate(pugi::xml_node record) {
     Save(kFields);
     status = kOk;
   });
+  OfferReload();
   return status;
 }
 

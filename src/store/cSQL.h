@@ -4,10 +4,13 @@
 // failure that has already been reported (module "cSQL", the operation's name).
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
 #include "Record.h"
+#include "XmlFile.h"
 #include "common/ReportRows.h"
 
 class cSQL {
@@ -52,6 +55,24 @@ class cSQL {
   // The file a document was loaded from.
   QString FilePath(Doc d) const;
   static const char* FileName(Doc d);
+  static bool IsDataFile(Doc d);  // saved by the store (not a template)
+
+  // How each file fared at Init: a damaged file leaves its document empty and is never
+  // written over.
+  const LoadResult& LoadOutcome(Doc d) const { return loads_[d]; }
+  // Record numbers that more than one record of the document carries, in file order.
+  QStringList DuplicateNumbers(Doc d) const;
+  // For the user: which file did not load, why, that it was left alone, and its latest backup.
+  QString DamagedFileText(Doc d) const;
+  // Reads the file again, as another program left it (the current document is dropped).
+  void Reload(Doc d);
+
+  // Before the first save of a day to each data file, its current content is copied to
+  // backups/yyyy-MM-dd/ beside the data; the last `days` dated folders are kept (0: no backups).
+  void SetBackupDays(int days) { backupDays_ = days; }
+  QString BackupFolder() const { return dir_ + QStringLiteral("backups"); }
+  // The newest backup of the file, or empty.
+  QString LatestBackup(Doc d) const;
 
  private:
   int32_t List(Doc d, const char* routine, RecordList& list);
@@ -62,8 +83,19 @@ class cSQL {
   pugi::xml_node Container(Doc d) const;  // throws NoContainer
   pugi::xml_node Find(Doc d, const QString& key) const;
   void Save(Doc d);
+  void Backup(Doc d, const QByteArray& current, const QString& today);
+  void OfferReload();
+  pugi::xml_document& doc(Doc d) const { return *docs_[d]; }
 
-  pugi::xml_document docs_[kDocCount];
+  std::unique_ptr<pugi::xml_document> docs_[kDocCount];
+  // Documents replaced by Reload: records handed out from them must stay valid.
+  std::vector<std::unique_ptr<pugi::xml_document>> retired_;
+  LoadResult loads_[kDocCount];
+  FileStamp stamps_[kDocCount];  // the file as last read or written
+  QString backedUp_[kDocCount];  // the day of the last backup made
+  int backupDays_ = 14;
+  bool backupFailureShown_ = false;
+  int reloadOffer_ = -1;  // a document found changed by someone else during the last operation
   QString dir_;
   bool initialised_ = false;
 };

@@ -365,7 +365,12 @@ void WriteDocument(const pugi::xml_document& doc, QIODevice& device, qint64 size
   auto* file = qobject_cast<QFileDevice*>(&device);
   const QString name = file ? file->fileName() : QStringLiteral("the output");
   const qint64 n = static_cast<qint64>(bytes.size());
-  if (device.write(bytes.data(), n) != n) WriteFailed(name, device.errorString());
+  for (qint64 done = 0; done < n;) {
+    const qint64 w = device.write(bytes.data() + done, n - done);
+    if (w < 0) WriteFailed(name, device.errorString());
+    if (w == 0) WriteFailed(name, QStringLiteral("the device takes no more bytes"));
+    done += w;
+  }
   // A buffered file has only filled its buffer so far.
   if (file && !file->flush()) WriteFailed(name, file->errorString());
 }

@@ -16,6 +16,7 @@
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/LocationLayout.h"
+#include "store/XmlFile.h"
 #include "store/cSQL.h"
 
 namespace {
@@ -95,6 +96,12 @@ void CheckPlace(const Place& p, const QStringList& names) {
 Place PlaceFromLocation(const QString& key) {
   const QString file = GetDataPath() + QStringLiteral("/location.xml");
   if (!FileExist(file)) throw BadInput{QStringLiteral("--location: there is no location file ") + file};
+  {
+    pugi::xml_document probe;
+    const LoadResult loaded = LoadDocumentFrom(probe, file);
+    if (loaded.state != LoadState::Loaded)
+      throw BadInput{QStringLiteral("--location: the location file ") + file + QStringLiteral(" cannot be read: ") + loaded.reason};
+  }
   RecordList list;
   if (gSQL.Init() != 0 || gSQL.LocationList(list) != 0)
     throw BadInput{QStringLiteral("--location: the location file ") + file + QStringLiteral(" cannot be read")};
@@ -325,7 +332,12 @@ int RunAlmanac(const QStringList& args, std::FILE* out, std::FILE* err) {
     if (o.location) {
       if (o.lat || o.lon || o.gmt || o.dst)
         throw BadInput{QStringLiteral("--location is given with --lat, --lon, --gmt or --dst; expected one or the other")};
-      place = PlaceFromLocation(*o.location);
+      try {
+        place = PlaceFromLocation(*o.location);
+      } catch (const RunError&) {
+        throw BadInput{QStringLiteral("--location: the location file ") + GetDataPath() +
+                       QStringLiteral("/location.xml holds a location record with fields missing")};
+      }
     } else {
       if (!o.lat) throw BadInput{QStringLiteral("--lat is missing; expected a latitude, or --location")};
       if (!o.lon) throw BadInput{QStringLiteral("--lon is missing; expected a longitude, or --location")};

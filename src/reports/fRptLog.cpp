@@ -533,14 +533,20 @@ void fRptLog::cmdSavedCancel_Click() {
 void fRptLog::cmdSavedOK_Click() {
   Trap("fRptLog", "cmdSavedOK_Click", [&] {
     if (!cmdSavedOK->isEnabled()) return;
-    const int16_t number = (!chkNew->isChecked() && cboSaved->currentIndex() >= 0) ? SelectedSaved() : int16_t(0);
+    int16_t number = (!chkNew->isChecked() && cboSaved->currentIndex() >= 0) ? SelectedSaved() : int16_t(0);
+    // A new report whose save failed is already in memory: saving again replaces it.
+    if (number == 0) number = unsavedNew_;
     cRecord rec;
     if (gSQL.ReportGet(number, rec) != 0) return;
     const ReportColumnLists lists = BuildColumnLists(ReportFieldNos(), fields_);
     rec.SetField(rpt::kRptDesc, txtSaved->text());
     rec.SetField(rpt::kRptFieldNames, lists.names);
     rec.SetField(rpt::kRptFieldNos, lists.numbers);
-    if (gSQL.ReportUpdate(rec.node()) != 0) return;
+    if (gSQL.ReportUpdate(rec.node()) != 0) {
+      if (number == 0) unsavedNew_ = static_cast<int16_t>(rec.Field(rpt::kRptNo).toShort());
+      return;
+    }
+    if (number == unsavedNew_) unsavedNew_ = 0;
     HidePanel();
     LoadSavedReports();
     SetControls();

@@ -99,6 +99,7 @@ class fRptLog : public QDialog {
   pugi::xml_node FieldRecord(int k) const;
   // The selected saved report's number, 0 when none is selected.
   int16_t SelectedSaved() const;
+  int16_t unsavedNew_ = 0;  // a new saved report kept in memory after its save failed
 
   QWidget* page_;
   RecordList fields_;

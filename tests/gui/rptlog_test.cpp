@@ -487,6 +487,22 @@ TEST_F(RptLogTest, FailedSaveLeavesThePanelOpen) {
   EXPECT_EQ(dir.Read(QStringLiteral("Rpt.xml")), QByteArray("<data></data>"));
 }
 
+TEST_F(RptLogTest, RetriedSaveWritesTheReportOnce) {
+  Open();
+  QFile::setPermissions(dir.File("Rpt.xml"), QFileDevice::ReadOwner);
+  Click(w->cmdMove);
+  Click(w->cmdSave);
+  QTest::keyClicks(w->txtSaved, "Once");
+  Click(w->cmdSavedOK);
+  Click(w->cmdSavedOK);
+  EXPECT_EQ(TestHost().CountTitled("Nembo Error"), 2);
+  QFile::setPermissions(dir.File("Rpt.xml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  Click(w->cmdSavedOK);
+  EXPECT_FALSE(w->frSaved->isVisible());
+  EXPECT_EQ(dir.Read(QStringLiteral("Rpt.xml")).count("<RptDesc>Once</RptDesc>"), 1) << dir.Read("Rpt.xml").constData();
+  EXPECT_EQ(dir.Read(QStringLiteral("Rpt.xml")).count("<report>"), 1);
+}
+
 TEST_F(RptLogTest, LocationsAndTypedText) {
   Open("<data></data>", kTwoLocations);
   ASSERT_EQ(w->cboLocation->count(), 3);

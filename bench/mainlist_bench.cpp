@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   PrepareDir(dir.path());
   SetAppPathOverride(dir.path());
+  SetDataPathOverride(dir.path());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

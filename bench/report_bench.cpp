@@ -34,6 +34,7 @@ void Setup(int rows = 10000) {
   gDir = new QTemporaryDir;
   MakeBenchDir(gDir->path(), rows, 40);
   SetAppPathOverride(gDir->path());
+  SetDataPathOverride(gDir->path());
   if (gSQL.Init() != 0 || gSQL.FieldList(gFields) != 0) std::abort();
   for (size_t k = 0; k < gFields.size(); ++k)
     if (Field(gFields[k], field::kFieldDefault) != QLatin1String("0")) gDefault << static_cast<int>(k + 1);
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   gSQL.DeInit();
   SetAppPathOverride(QString());
+  SetDataPathOverride(QString());
   delete gDir;
   return 0;
 }

@@ -25,6 +25,7 @@ void SetUpDirectory() {
   gDir = new QTemporaryDir;
   MakeBenchDir(gDir->path(), 10000, 200);
   SetAppPathOverride(gDir->path());
+  SetDataPathOverride(gDir->path());
 }
 
 const char* kFiles[] = {"nembo.xml", "field.xml", "location.xml", "nemboblank.xml", "locationblank.xml", "Rpt.xml", "RptBlank.xml"};

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "DataFolder.h"
+
 namespace {
 QString gAppPathOverride;
 }
@@ -24,8 +26,7 @@ QString gDataPathOverride;
 void SetDataPathOverride(const QString& path) { gDataPathOverride = path; }
 
 QString GetDataPath() {
-  if (gDataPathOverride.isEmpty()) return GetAppPath();
-  QString path = QDir::fromNativeSeparators(gDataPathOverride);
+  QString path = QDir::fromNativeSeparators(gDataPathOverride.isEmpty() ? DefaultDataPath() : gDataPathOverride);
   if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
   return path;
 }

@@ -9,7 +9,7 @@ QString GetAppPath();
 void SetAppPathOverride(const QString& path);
 
 // The folder of everything the program writes or the user edits (the documents, pick
-// lists, the error log), without a trailing separator. Until one is set it is the
-// program directory.
+// lists, the error log), without a trailing separator: the one set, else
+// $XDG_DATA_HOME/Nembo. DataFolder.h sets it from --data-dir and NEMBO_DATA_DIR.
 QString GetDataPath();
 void SetDataPathOverride(const QString& path);

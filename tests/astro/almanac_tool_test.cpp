@@ -1,7 +1,10 @@
 // nembo-almanac run as a program: its table, its help and its refusals.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 
 #include "TestDir.h"
@@ -12,9 +15,10 @@ struct ToolRun {
   QString out, err;
 };
 
-ToolRun Almanac(const QStringList& args, const QString& program = QStringLiteral(NEMBO_ALMANAC)) {
+ToolRun Almanac(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
-  p.start(program, args);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(NEMBO_ALMANAC), args);
   ToolRun r;
   if (!p.waitForFinished(60000)) return r;
   r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -69,7 +73,7 @@ TEST(AlmanacTool, TableHoldsTheSameValues) {
 TEST(AlmanacTool, HelpAndLimits) {
   const ToolRun h = Almanac({"--help"});
   EXPECT_EQ(h.status, 0);
-  for (const char* opt : {"--lat", "--lon", "--gmt", "--dst", "--location", "--from", "--days", "--format", "--jobs", "--help"})
+  for (const char* opt : {"--lat", "--lon", "--gmt", "--dst", "--location", "--from", "--days", "--format", "--jobs", "--data-dir", "--help"})
     EXPECT_TRUE(h.out.contains(opt)) << opt;
   // The extremes are accepted; 36600 days run through.
   const ToolRun r = Almanac({"--lat", "-90", "--lon", "180", "--gmt", "-14", "--dst", "1", "--from", "1582-01-01", "--days", "36600"});
@@ -142,10 +146,9 @@ TEST(AlmanacTool, BadInput) {
 
 TEST(AlmanacTool, Location) {
   TestDir dir;
-  const QString exe = dir.File("nembo-almanac");
-  ASSERT_TRUE(QFile::copy(NEMBO_ALMANAC, exe));
+  auto at = [&](const QStringList& args) { return Almanac(args + QStringList{"--data-dir", dir.path()}); };
   // No location file at all.
-  ToolRun r = Almanac({"--location", "1", "--from", "2000-06-21"}, exe);
+  ToolRun r = at({"--location", "1", "--from", "2000-06-21"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
 
@@ -161,17 +164,17 @@ TEST(AlmanacTool, Location) {
   const ToolRun direct = Almanac({"--lat", "-33.87", "--lon", "151.21", "--gmt", "10", "--dst", "1", "--from", "2000-10-28",
                               "--days", "3"});
   for (const char* key : {"1", "Sydney Heads"}) {
-    r = Almanac({"--location", key, "--from", "2000-10-28", "--days", "3"}, exe);
+    r = at({"--location", key, "--from", "2000-10-28", "--days", "3"});
     EXPECT_EQ(r.status, 0) << key;
     EXPECT_EQ(r.out, direct.out) << key;
   }
-  r = Almanac({"--location", "Thames", "--from", "2000-06-21", "--format", "table"}, exe);
+  r = at({"--location", "Thames", "--from", "2000-06-21", "--format", "table"});
   EXPECT_TRUE(r.out.contains("2000-06-21  04:43")) << r.out.toStdString();
 
   // A damaged file: one line, the store's own report goes to the error log.
   const QByteArray good = dir.Read("location.xml");
   dir.Write("location.xml", "<data><location>");
-  r = Almanac({"--location", "1", "--from", "2000-06-21"}, exe);
+  r = at({"--location", "1", "--from", "2000-06-21"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
@@ -194,10 +197,62 @@ TEST(AlmanacTool, Location) {
     const char* named;
   } bad[] = {{"9", "\"9\""}, {"Sydney", "\"Sydney\""}, {"3", "latitude"}, {"7", "latitude"}, {"Nowhere", "east"}};
   for (const Bad& b : bad) {
-    r = Almanac({"--location", b.key, "--from", "2000-06-21"}, exe);
+    r = at({"--location", b.key, "--from", "2000-06-21"});
     EXPECT_EQ(r.status, 2) << b.key;
     EXPECT_EQ(r.out, "") << b.key;
     EXPECT_EQ(r.err.count('\n'), 1) << b.key;
     EXPECT_TRUE(r.err.contains(b.named)) << b.key << ": " << r.err.toStdString();
   }
+}
+
+// The data folder comes from --data-dir, else NEMBO_DATA_DIR, else $XDG_DATA_HOME/Nembo.
+TEST(AlmanacTool, DataFolderChoice) {
+  QTemporaryDir root;
+  const QString xdg = root.path() + "/xdg", env = root.path() + "/env", opt = root.path() + "/opt";
+  auto place = [](const QString& folder, const char* name) {
+    QDir().mkpath(folder);
+    QFile f(folder + "/location.xml");
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("<data><location><LocNo>1</LocNo><LocName>") + name +
+            "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess>"
+            "<LocLatt>-33.87</LocLatt><LocLong>151.21</LocLong><LocGMT>10</LocGMT><LocDST>1</LocDST>"
+            "<LocPicture></LocPicture></location></data>");
+  };
+  place(xdg + "/Nembo", "FromXdg");
+  place(env, "FromEnv");
+  place(opt, "FromOption");
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert("XDG_DATA_HOME", xdg);
+  e.remove("NEMBO_DATA_DIR");
+  QProcessEnvironment withEnv = e;
+  withEnv.insert("NEMBO_DATA_DIR", env);
+  const QStringList day{"--from", "2000-06-21"};
+  struct Case {
+    const char* what;
+    QStringList args;
+    QProcessEnvironment env;
+    int status;
+  } cases[] = {
+      {"default", QStringList{"--location", "FromXdg"} + day, e, 0},
+      {"variable", QStringList{"--location", "FromEnv"} + day, withEnv, 0},
+      {"option over variable", QStringList{"--location", "FromOption", "--data-dir", opt} + day, withEnv, 0},
+      {"option with =", QStringList{"--data-dir=" + opt, "--location", "FromOption"} + day, e, 0},
+      {"not the other folder", QStringList{"--location", "FromXdg"} + day, withEnv, 2},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Almanac(c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err.toStdString();
+  }
+  for (const QStringList& bad : {QStringList{"--data-dir"}, QStringList{"--data-dir", "--from", "2000-06-21"},
+                                 QStringList{"--data-dir="}}) {
+    const ToolRun r = Almanac(bad + QStringList{"--lat", "1", "--lon", "1", "--gmt", "0", "--from", "2000-06-21"}, e);
+    EXPECT_EQ(r.status, 2) << bad.join(' ').toStdString();
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.startsWith("nembo-almanac: --data-dir has")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1);
+  }
+  // Reading creates nothing.
+  EXPECT_FALSE(QFileInfo::exists(root.path() + "/none"));
+  EXPECT_EQ(Almanac({"--data-dir", root.path() + "/none", "--location", "1", "--from", "2000-06-21"}, e).status, 2);
+  EXPECT_FALSE(QFileInfo::exists(root.path() + "/none"));
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the program in a fresh program directory under its own X server, waits for the
-# main window and the splash over it, then ends it through Exit and its question.
+# Starts the program on a fresh data folder under its own X server, waits for the main
+# window and the splash over it, then ends it through Exit and its question.
 set -uo pipefail
 program=$1
 data=$2
@@ -17,12 +17,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-mkdir -p "$work/prog" "$work/config" "$work/runtime"
+mkdir -p "$work/prog/bin" "$work/prog/share/nembo" "$work/config" "$work/runtime" "$work/xdg/Nembo"
 chmod 700 "$work/runtime"
-cp "$program" "$work/prog/nembo"
-cp "$data"/* "$work/prog/"
+cp "$program" "$work/prog/bin/nembo"
+cp "$data"/* "$work/prog/share/nembo/"
+data_dir="$work/xdg/Nembo"
 # Two entries, so the list has rows to show.
-cat > "$work/prog/location.xml" <<'XML'
+cat > "$data_dir/location.xml" <<'XML'
 <data><location><LocNo>1</LocNo><LocName>Harbour Wall</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>-36.84</LocLatt><LocLong>174.76</LocLong><LocGMT>12</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location></data>
 XML
 entry() {
@@ -40,8 +41,8 @@ entry() {
   done
   printf '<nembo>%s</nembo>' "$f"
 }
-printf '<data>%s%s</data>' "$(entry 1 2024-03-02)" "$(entry 2 2024-03-09)" > "$work/prog/nembo.xml"
-cp "$work/prog/nembo.xml" "$work/nembo.before"
+printf '<data>%s%s</data>' "$(entry 1 2024-03-02)" "$(entry 2 2024-03-09)" > "$data_dir/nembo.xml"
+cp "$data_dir/nembo.xml" "$work/nembo.before"
 
 # A private display: Xvfb picks a free number and writes it to fd 3.
 exec 3>"$work/display"
@@ -52,8 +53,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-  "$work/prog/nembo" >"$work/app.log" 2>&1 &
+env -u NEMBO_DATA_DIR XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/xdg" \
+  QT_QPA_PLATFORM=xcb "$work/prog/bin/nembo" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
@@ -105,6 +106,7 @@ wait "$app_pid"
 rc=$?
 app_pid=""
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat "$work/app.log")"
-[ -e "$work/prog/Nembo.log" ] && fail "errors were logged: $(cat "$work/prog/Nembo.log")"
-cmp -s "$work/nembo.before" "$work/prog/nembo.xml" || fail "the entries file changed"
+[ -e "$data_dir/Nembo.log" ] && fail "errors were logged: $(cat "$data_dir/Nembo.log")"
+cmp -s "$work/nembo.before" "$data_dir/nembo.xml" || fail "the entries file changed"
+[ -f "$data_dir/field.xml" ] || fail "the shipped files were not copied into the data folder"
 echo "PASS"

@@ -9,12 +9,14 @@
 
 TestDir::TestDir() {
   SetAppPathOverride(dir_.path());
+  SetDataPathOverride(dir_.path());
   TestHost().Clear();
 }
 
 TestDir::~TestDir() {
   gSQL.DeInit();
   SetAppPathOverride(QString());
+  SetDataPathOverride(QString());
 }
 
 void TestDir::CopyData() {

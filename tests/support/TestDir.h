@@ -1,5 +1,5 @@
 #pragma once
-// A private program directory for one test, made the program directory while it lives.
+// A private folder for one test, made the program directory and the data folder while it lives.
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 
 class TestDir {
  public:
-  TestDir();   // empty folder, set as program directory; the test host is cleared
-  ~TestDir();  // releases the store and restores the program directory
+  TestDir();   // empty folder, set as program directory and data folder; the test host is cleared
+  ~TestDir();  // releases the store and restores both folders
 
   QString path() const { return dir_.path(); }
   QString File(const QString& name) const { return dir_.path() + "/" + name; }

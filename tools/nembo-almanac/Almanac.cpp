@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "astro/mAlmanac.h"
+#include "common/DataFolder.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/LocationLayout.h"
@@ -44,13 +45,14 @@ const char kHelp[] =
     "                   equator, last Sunday of October to last Sunday of March elsewhere\n"
     "  --location L     take latitude, longitude, GMT difference and daylight saving from\n"
     "                   the location of that number, or else of that name, in location.xml\n"
-    "                   of the program directory; not together with --lat, --lon, --gmt, --dst\n"
+    "                   of the data folder; not together with --lat, --lon, --gmt, --dst\n"
     "  --from DATE      first day, as yyyy-mm-dd\n"
     "  --days N         number of days, 1 to 36600 (default 1)\n"
     "  --format F       csv (default): a header line, then one comma-separated line a day;\n"
     "                   table: the same values in aligned columns\n"
     "  --jobs N         work on N parts of the day range at once, 1 to 256 (default: one\n"
     "                   for each processor); the table is the same for every N\n"
+    "%DATADIR%"
     "  --help           show this text\n"
     "\n"
     "Columns: date, sunrise, sunset, moonrise, moonset, moon_phase, prediction,\n"
@@ -166,7 +168,7 @@ Options ParseArgs(const QStringList& args) {
     else if (name == QLatin1String("--jobs")) slot = &o.jobs;
     else
       throw BadInput{QStringLiteral("unknown option ") + Quoted(args[i]) + QStringLiteral("; expected one of --lat, --lon, "
-                                                                                        "--gmt, --dst, --location, --from, --days, --format, --jobs, --help")};
+                                                                                        "--gmt, --dst, --location, --from, --days, --format, --jobs, --data-dir, --help")};
     if (slot->has_value()) throw BadInput{name + QStringLiteral(" is given twice; expected it once")};
     if (inlineValue) {
       *slot = *inlineValue;
@@ -285,7 +287,9 @@ void WriteAlmanacTable(std::FILE* out, const AlmanacPlace& place, const QDate& f
   if (failure) std::rethrow_exception(failure);
 }
 
-int RunAlmanac(const QStringList& args, std::FILE* out, std::FILE* err) {
+int RunAlmanac(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+  QStringList args = arguments;
+  if (const auto bad = TakeDataDirOption(args)) return Complain(err, *bad);
   Place place;
   QDate from;
   int days = 1;
@@ -294,7 +298,7 @@ int RunAlmanac(const QStringList& args, std::FILE* out, std::FILE* err) {
   try {
     const Options o = ParseArgs(args);
     if (o.help) {
-      std::fputs(kHelp, out);
+      std::fputs(QString::fromLatin1(kHelp).replace(QStringLiteral("%DATADIR%"), QString::fromLatin1(kDataDirHelp)).toUtf8().constData(), out);
       return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
     }
     if (o.format) {

@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
-exec "${NEMBO_BUILD_DIR:-build}/bin/nembo"
+exec "${NEMBO_BUILD_DIR:-build}/bin/nembo" "$@"

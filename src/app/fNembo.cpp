@@ -16,6 +16,7 @@
 #include "common/CRegSettings.h"
 #include "common/Host.h"
 #include "common/mErrors.h"
+#include "common/DialogFolders.h"
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
 #include "insight/Insight.h"
@@ -687,7 +688,7 @@ void fNembo::RunTideProgram() {
     QString path = gSettings.GetSetting(QStringLiteral("Qorvi"), QStringLiteral("XTidePath"), QString());
     if (path.isEmpty() || !FileExist(path)) {
       FileDialogRequest request;
-      request.folder = GetAppPath();
+      request.folder = DialogStartFolder(DialogPlace::TideProgram);
       request.filter = QStringLiteral("WXTide32 Progam File (WXTide32.exe)|WXTide32.exe");
       request.defaultExt = QStringLiteral("WXTide32.exe");
       request.title = QStringLiteral("Specify WXTide32 Program Location");

@@ -14,6 +14,7 @@
 #include "common/Host.h"
 #include "common/Twips.h"
 #include "common/mErrors.h"
+#include "common/DialogFolders.h"
 #include "common/mMain.h"
 
 namespace {
@@ -259,7 +260,7 @@ void cPicturePanel::cmdLoad_Click() {
   Trap(Module(), "cmdLoad_Click", [&] {
     FileDialogRequest request;
     request.title = QStringLiteral("Select the image to display");
-    request.folder = GetAppPath();
+    request.folder = DialogStartFolder(DialogPlace::Picture);
     request.fileName = QStringLiteral("Image Files");
     // The classic kinds first, then the ones pictures come in today.
     request.filter = QStringLiteral(
@@ -268,6 +269,7 @@ void cPicturePanel::cmdLoad_Click() {
     request.flags = 260;
     const std::optional<QString> chosen = Host().FileDialog(request);
     if (chosen) {
+      Ignore([&] { RememberDialogFolder(DialogPlace::Picture, *chosen); });
       Ignore([&] {
         SetSliderSilently(sldZoom->maximum());
         zoom_ = sldZoom->maximum();

@@ -2,6 +2,7 @@
 
 #include "common/Host.h"
 #include "common/mErrors.h"
+#include "common/DialogFolders.h"
 #include "common/mMain.h"
 #include "engine/Render.h"
 #include "engine/RtfWriter.h"
@@ -28,12 +29,13 @@ void Export(ar::Report& report, const ExportKind& kind) {
         request.defaultExt = QString::fromLatin1(kind.ext);
         request.title = QString::fromLatin1(kind.title);
         request.fileName = QString::fromLatin1(kind.initialName);
-        request.folder = GetAppPath();
+        request.folder = DialogStartFolder(DialogPlace::Export);
         request.flags = 4 | 256;  // no read-only box, no validation of the typed name
       }))
     return;
   const std::optional<QString> chosen = Host().FileDialog(request);
   if (!chosen) return;
+  Ignore([&] { RememberDialogFolder(DialogPlace::Export, *chosen); });
   // The extension is compared with its case: "report.RTF" becomes "report.RTF.rtf".
   QString name = *chosen;
   const QString ext = QString::fromLatin1(kind.ext);

@@ -11,6 +11,7 @@
 
 #include "ScriptedHost.h"
 #include "TestDir.h"
+#include "common/DialogFolders.h"
 #include "locations/cPicturePanel.h"
 
 namespace {
@@ -173,6 +174,8 @@ TEST_F(PicturePanelTest, LoadThroughFileDialog) {
   EXPECT_FALSE(panel->cmdRemove->isEnabled());
   const QString file = Picture("chosen.bmp", 500, 400);
   TestHost().files.push_back(file);
+  // The dialog opens where the last picture was chosen.
+  RememberDialogFolder(DialogPlace::Picture, dir.File("earlier.jpg"));
   QTest::mouseClick(panel->cmdLoad, Qt::LeftButton);
 
   ASSERT_EQ(TestHost().dialogs.size(), 1u);

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "ReportFixture.h"
+#include "common/DialogFolders.h"
 #include "reports/arLocList.h"
 #include "reports/arLogList.h"
 
@@ -46,6 +47,8 @@ TEST(Export, PdfHasEveryRowTheTitleAndEmbeddedFonts) {
   ReportDir d(Entries(60), Locations());
   const QString chosen = d.dir.File("report");
   TestHost().files.push_back(chosen);
+  // The dialog opens where the last export went.
+  RememberDialogFolder(DialogPlace::Export, d.dir.File("earlier.pdf"));
   QStringList expectDates;
   int pages = 0;
   PreviewCapture cap([&](ar::ReportPreview& p) {

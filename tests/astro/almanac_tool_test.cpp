@@ -184,7 +184,7 @@ TEST(AlmanacTool, Location) {
        {QByteArray(""), QByteArray("\x00\xff", 2), QByteArray("<root></root>"), QByteArray("<data><location><LocNo>1</LocNo></location></data>"),
         QByteArray("<data><note/>") + rec("1", "A", "1", "1", "1", "0") + "</data>"}) {
     dir.Write("location.xml", damaged);
-    r = Almanac({"--location", "1", "--from", "2000-06-21"}, exe);
+    r = at({"--location", "1", "--from", "2000-06-21"});
     EXPECT_EQ(r.status, 2) << damaged.constData();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();

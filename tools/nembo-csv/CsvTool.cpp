@@ -33,7 +33,7 @@ const char kHelp[] =
     "the log does not have are created. Empty sun, moon and solunar fields are\n"
     "calculated as for a new entry. --dry-run lists the rows and writes nothing.\n"
     "\n"
-    "The data folder is DIR, else $NEMBO_DATA_DIR, else the program's.\n"
+    "The data folder is DIR, else $NEMBO_DATA_DIR, else ~/.local/share/Nembo.\n"
     "\n"
     "Exit status: 0 done, 2 bad input or a failure (a one-line message on standard\n"
     "error).\n";

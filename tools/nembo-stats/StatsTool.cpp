@@ -28,7 +28,7 @@ QString Help() {
       "                   [--find TEXT] [--format csv|table] [--data-dir DIR]\n"
       "For each value of FACTOR: the number of trips, the mean fishing action (0 Slow to 3 Hot!)\n"
       "and the share of trips rated Good or Hot!. DATE is yyyy-mm-dd. The data folder is DIR,\n"
-      "else $NEMBO_DATA_DIR, else the program's.\n"
+      "else $NEMBO_DATA_DIR, else ~/.local/share/Nembo.\n"
       "Factors:\n");
   for (const insight::FactorDef& f : insight::Factors())
     h += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(f.id).leftJustified(16), QString::fromLatin1(f.title));

@@ -41,7 +41,7 @@ const char kHelp[] =
     "                   table: the same values in aligned columns\n"
     "  --list           every station: number, name, latitude, longitude, kind, time zone\n"
     "  --nearest LAT LON  the station nearest to a place: number, name, distance in km\n"
-    "  --data-dir DIR   the data folder (default $NEMBO_DATA_DIR, else the program's)\n"
+    "  --data-dir DIR   the data folder (default $NEMBO_DATA_DIR, else ~/.local/share/Nembo)\n"
     "  --help           show this text\n"
     "\n"
     "Times are hh:mm in the station's time zone, with daylight saving where it applies;\n"

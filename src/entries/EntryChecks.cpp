@@ -18,8 +18,6 @@ QString RegionalDateOrder() {
   return order;
 }
 
-namespace {
-
 bool AllDigits(const QString& s) {
   if (s.isEmpty()) return false;
   for (const QChar c : s)
@@ -27,12 +25,13 @@ bool AllDigits(const QString& s) {
   return true;
 }
 
-// Two-digit years take the usual desktop window: 30..99 is the 1900s, 00..29 the 2000s.
 int FullYear(const QString& y) {
   const int v = y.toInt();
   if (y.size() == 2) return v < 30 ? 2000 + v : 1900 + v;
   return v;
 }
+
+namespace {
 
 std::optional<QDate> Build(const QString& y, const QString& m, const QString& d, bool twoDigitYear) {
   if (!(y.size() == 4 || (twoDigitYear && y.size() == 2))) return std::nullopt;

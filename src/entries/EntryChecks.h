@@ -8,6 +8,11 @@
 // Reads a date leniently: year-month-day with a four-digit year, or day, month and year
 // in the user's regional order, "-" or "." between the parts. Writes it as yyyy-mm-dd.
 bool CheckDateFormat(QString& text);
+// True for a non-empty run of ASCII digits.
+bool AllDigits(const QString& s);
+// A year as written, with two-digit years in the usual desktop window: 30..99 is the
+// 1900s, 00..29 the 2000s.
+int FullYear(const QString& y);
 // The date a text stands for under the same reading, if any.
 std::optional<QDate> ReadDate(const QString& text);
 // The regional order of the day, month and year parts, as three letters of "dMy".

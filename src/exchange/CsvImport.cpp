@@ -29,19 +29,6 @@ QString Normalised(const QString& heading) {
   return n;
 }
 
-bool AllDigits(const QString& s) {
-  if (s.isEmpty()) return false;
-  for (const QChar c : s)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  return true;
-}
-
-int FullYear(const QString& y) {
-  const int v = y.toInt();
-  if (y.size() == 2) return v < 30 ? 2000 + v : 1900 + v;
-  return v;
-}
-
 QString IsoDate(const QDate& d) {
   return QStringLiteral("%1-%2-%3")
       .arg(d.year(), 4, 10, QLatin1Char('0'))

@@ -68,9 +68,10 @@ class EntryMainTest : public ::testing::Test {
   }
 
   int Rows() const { return ::Rows(window->lvwEntry); }
+  // As a user does: a click on the row.
   void SelectRow(int r) {
-    window->lvwEntry->selectionModel()->setCurrentIndex(Cell(window->lvwEntry, r),
-                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::mouseClick(window->lvwEntry->viewport(), Qt::LeftButton, {}, RowRect(window->lvwEntry, r).center());
+    ASSERT_TRUE(RowSelected(window->lvwEntry, r));
   }
 };
 

@@ -38,13 +38,15 @@ printf '%s\n' "$info" | grep -q '^ Recommends: xtide-data' || fail "no Recommend
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/nembo ./usr/bin/nembo-almanac ./usr/share/nembo/nemboblank.xml ./usr/share/nembo/field.xml \
     ./usr/share/applications/nembo.desktop ./usr/share/icons/hicolor/scalable/apps/nembo.svg \
-    ./usr/share/man/man1/nembo.1.gz ./usr/share/man/man1/nembo-almanac.1.gz \
+    ./usr/share/man/man1/nembo.1.gz ./usr/share/man/man1/nembo-almanac.1.gz ./usr/share/man/man1/nembo-csv.1.gz \
+    ./usr/share/man/man1/nembo-stats.1.gz ./usr/share/man/man1/nembo-tides.1.gz \
     ./usr/share/metainfo/org.nembo.Nembo.metainfo.xml ./usr/share/doc/nembo/copyright; do
   printf '%s\n' "$contents" | grep -qx -- "$f" || fail "the package lacks $f"
 done
 
 lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
 grep -q '^E: ' "$work/lintian.log" && fail "lintian errors: $(grep '^E: ' "$work/lintian.log")"
+grep -q 'no-manual-page' "$work/lintian.log" && fail "a command without a manual page: $(grep 'no-manual-page' "$work/lintian.log")"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "cannot unpack"
@@ -54,7 +56,7 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/nembo.desktop" || fail "desktop entry is invalid"
 fi
 grep -qx 'Exec=nembo' "$root/usr/share/applications/nembo.desktop" || fail "the menu entry does not start nembo"
-for page in nembo nembo-almanac; do
+for page in nembo nembo-almanac nembo-csv nembo-stats nembo-tides; do
   out=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" 2>"$work/man.err")
   [ -s "$work/man.err" ] && fail "man $page: $(cat "$work/man.err")"
   printf '%s' "$out" | grep -q "^NAME" || fail "man $page has no NAME"

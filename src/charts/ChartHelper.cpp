@@ -8,11 +8,14 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QFile>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace charts {
 
@@ -48,27 +51,36 @@ void ShowBarsAndLine(QChart* chart, const QString& title, const QStringList& cat
     return;
   }
   chart->legend()->show();
+  const bool upright = categories.size() > 8;
   auto* set = new QBarSet(barsName);
   for (double b : bars) *set << b;
   auto* barSeries = new QBarSeries;
   barSeries->append(set);
   chart->addSeries(barSeries);
-  auto* lineSeries = new QLineSeries;
-  lineSeries->setName(lineName);
-  for (int i = 0; i < line.size(); ++i) lineSeries->append(i, line[i]);
-  chart->addSeries(lineSeries);
 
+  // One word a line, upright when there are many: "Waxing crescent" and "Waxing gibbous"
+  // stay whole and apart where one line would be cut to "Waxing..." in a narrow column.
+  QStringList labels;
+  for (const QString& c : categories)
+    labels << c.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("<br>")).replace(QLatin1Char('-'), QStringLiteral("-<br>"));
   auto* x = new QBarCategoryAxis;
-  x->append(categories);
-  if (categories.size() > 6) x->setLabelsAngle(-35);  // long names stay readable
+  x->append(labels);
+  if (upright) {
+    x->setLabelsAngle(-90);
+    x->setTruncateLabels(false);
+  }
   chart->addAxis(x, Qt::AlignBottom);
   barSeries->attachAxis(x);
-  lineSeries->attachAxis(x);
+
+  // Counts are whole numbers: ticks one, two, five... apart, never a row of "0"s.
+  const double top = bars.isEmpty() ? 1.0 : std::max(1.0, *std::max_element(bars.begin(), bars.end()));
+  double step = 1;
+  for (int k = 0; top / step > 5; ++k) step = (k % 3 == 1 ? 2.5 : 2.0) * step;
+  const double axisTop = std::ceil(top / step) * step;
   auto* left = new QValueAxis;
-  const double top = bars.isEmpty() ? 1.0 : *std::max_element(bars.begin(), bars.end());
-  left->setRange(0, std::max(1.0, top));
+  left->setRange(0, axisTop);
+  left->setTickCount(int(axisTop / step) + 1);
   left->setLabelFormat(QStringLiteral("%d"));
-  left->applyNiceNumbers();
   left->setTitleText(barsName);
   chart->addAxis(left, Qt::AlignLeft);
   barSeries->attachAxis(left);
@@ -76,7 +88,31 @@ void ShowBarsAndLine(QChart* chart, const QString& title, const QStringList& cat
   right->setRange(0, lineMax);
   right->setTitleText(lineName);
   chart->addAxis(right, Qt::AlignRight);
-  lineSeries->attachAxis(right);
+
+  // NaN is a category without a value: the line breaks there rather than drop to zero.
+  QLineSeries* first = nullptr;
+  QLineSeries* run = nullptr;
+  for (int i = 0; i < line.size(); ++i) {
+    if (std::isnan(line[i])) {
+      run = nullptr;
+      continue;
+    }
+    if (!run) {
+      run = new QLineSeries;
+      run->setName(lineName);
+      run->setPointsVisible(true);  // a lone value is a dot
+      chart->addSeries(run);
+      run->attachAxis(x);
+      run->attachAxis(right);
+      if (!first) {
+        first = run;
+      } else {
+        run->setPen(first->pen());
+        for (QLegendMarker* m : chart->legend()->markers(run)) m->setVisible(false);
+      }
+    }
+    run->append(i, line[i]);
+  }
 }
 
 void ShowTimeLine(QChart* chart, const QString& title, const QString& name, const QVector<QPointF>& points,

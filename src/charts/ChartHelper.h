@@ -19,7 +19,7 @@ QChartView* MakeChartView(QWidget* parent);
 void ClearChart(QChart* chart);
 
 // Bars over named categories, with a line of a second series on its own axis at the
-// right (from 0 to lineMax). An empty list of categories leaves the chart empty with
+// right (from 0 to lineMax); a NaN in line is a category with no value. An empty list of categories leaves the chart empty with
 // the title as its message.
 void ShowBarsAndLine(QChart* chart, const QString& title, const QStringList& categories, const QString& barsName,
                      const QVector<double>& bars, const QString& lineName, const QVector<double>& line, double lineMax);

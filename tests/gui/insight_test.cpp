@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -204,19 +205,24 @@ TEST_F(InsightGui, StatisticsShowTheEntriesInViewAsChartAndTableAndExport) {
     s.cboFactor->setCurrentIndex(s.cboFactor->findText("Weather"));
     QChart* chart = s.chtStats->chart();
     QBarSeries* bars = nullptr;
-    QLineSeries* line = nullptr;
+    QList<QPointF> line;  // every run of the line; values with no rated trip break it
     for (QAbstractSeries* a : chart->series()) {
       if (auto* b = qobject_cast<QBarSeries*>(a)) bars = b;
-      if (auto* l = qobject_cast<QLineSeries*>(a)) line = l;
+      if (auto* l = qobject_cast<QLineSeries*>(a)) line += l->points();
     }
-    ASSERT_TRUE(bars && line);
+    ASSERT_TRUE(bars);
     QBarSet* set = bars->barSets().value(0);
     ASSERT_TRUE(set);
     // Weather codes in order: Stormy .. Overcast(3) .. Clear(6); Overcast 1 trip (Slow), Clear 2 (Hot!, Good).
     ASSERT_EQ(set->count(), 7);
     EXPECT_EQ(set->at(3), 1);
     EXPECT_EQ(set->at(6), 2);
-    EXPECT_DOUBLE_EQ(line->at(6).y(), 2.5);
+    EXPECT_EQ(line, QList<QPointF>({{3, 0.0}, {6, 2.5}})) << "no mean where no trip was";
+    // Whole-number ticks for counts: 0, 1, 2 rather than 0, 0.4, 0.8... printed as "0".
+    auto* trips = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical, bars).value(0));
+    ASSERT_TRUE(trips);
+    EXPECT_EQ(trips->max(), 2);
+    EXPECT_EQ(trips->tickCount(), 3);
     EXPECT_EQ(Column(s.tblStats, 3).at(6), "100.0");
 
     // Exports through the host's dialog, read back by outside readers.

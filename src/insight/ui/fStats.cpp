@@ -1,5 +1,7 @@
 #include "fStats.h"
 
+#include <cmath>
+
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "charts/ChartHelper.h"
 #include "common/Host.h"
@@ -167,7 +170,7 @@ void fStats::Refresh() {
   for (const insight::ValueRow& r : table_.rows) {
     categories << r.value;
     trips << r.trips;
-    mean << (r.rated ? r.meanAction : 0.0);
+    mean << (r.rated ? r.meanAction : std::nan(""));
   }
   const QString title = table_.trips == 0 ? insight::NothingYet() : insight::FactorTitle(factor);
   charts::ShowBarsAndLine(chtStats->chart(), title, table_.trips == 0 ? QStringList() : categories,

@@ -1,5 +1,6 @@
 #include "fStats.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QChart>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "charts/ChartHelper.h"
@@ -206,6 +208,9 @@ void fStats::Refresh() {
         ->setText(QStringLiteral("<b>%1</b> against the fishing action (trips)").arg(c.title.toHtmlEscaped()));
     QTableWidget* t = tblCross[i];
     t->setRowCount(int(c.rowLabels.size()));
+    // Room by rows, so a five-row table does not scroll beside a two-row one with space to spare.
+    if (auto* box = qobject_cast<QVBoxLayout*>(t->parentWidget()->layout()))
+      box->setStretchFactor(t, std::max(1, t->rowCount() + 1));
     t->setColumnCount(int(c.columnLabels.size()));
     t->setVerticalHeaderLabels(c.rowLabels);
     t->setHorizontalHeaderLabels(c.columnLabels);

@@ -27,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 QTemporaryDir* gDir = nullptr;
-RecordList gFields;
+QVector<ReportField> gFields;
 QList<int> gDefault;
 
 void Setup(int rows = 10000) {
@@ -35,9 +35,9 @@ void Setup(int rows = 10000) {
   MakeBenchDir(gDir->path(), rows, 40);
   SetAppPathOverride(gDir->path());
   SetDataPathOverride(gDir->path());
-  if (gSQL.Init() != 0 || gSQL.FieldList(gFields) != 0) std::abort();
-  for (size_t k = 0; k < gFields.size(); ++k)
-    if (Field(gFields[k], field::kFieldDefault) != QLatin1String("0")) gDefault << static_cast<int>(k + 1);
+  if (gSQL.Init() != 0 || (gFields = LoadReportFields()).isEmpty()) std::abort();
+  for (int k = 0; k < gFields.size(); ++k)
+    if (gFields[k].FieldDefault != QLatin1String("0")) gDefault << k + 1;
 }
 
 // From CreateReport to the preview holding its first page.

@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 QTemporaryDir* gDir = nullptr;
-RecordList gFields;
+QVector<ReportField> gFields;
 QList<int> gDefault;
 constexpr int kEntries = 2500;
 
@@ -32,9 +32,9 @@ void Setup() {
   gDir = new QTemporaryDir;
   MakeBenchDir(gDir->path(), kEntries, 40);
   SetAppPathOverride(gDir->path());
-  if (gSQL.Init() != 0 || gSQL.FieldList(gFields) != 0) std::abort();
-  for (size_t k = 0; k < gFields.size(); ++k)
-    if (Field(gFields[k], field::kFieldDefault) != QLatin1String("0")) gDefault << static_cast<int>(k + 1);
+  if (gSQL.Init() != 0 || (gFields = LoadReportFields()).isEmpty()) std::abort();
+  for (int k = 0; k < gFields.size(); ++k)
+    if (gFields[k].FieldDefault != QLatin1String("0")) gDefault << k + 1;
 }
 
 // The report made and written as RTF, from CreateReport on.

@@ -127,7 +127,7 @@ void arLogList::OnToolbarClick(const ar::Tool& tool) {
     PDFExport(*this);
 }
 
-void CreateReport(QWidget* owner, const QList<int>& fieldNos, const RecordList& fields, int16_t location,
+void CreateReport(QWidget* owner, const QList<int>& fieldNos, const QVector<ReportField>& fields, int16_t location,
                   bool descending) {
   if (fieldNos.isEmpty()) return;
   std::unique_ptr<arLogList> report;
@@ -143,12 +143,12 @@ void CreateReport(QWidget* owner, const QList<int>& fieldNos, const RecordList& 
         r->lblPrinted->caption = PrintedOnText();
         double x = 0, y = 13;  // millimetres
         for (int k : fieldNos) {
-          const pugi::xml_node f = fields.at(static_cast<size_t>(k - 1));
-          const QString name = Field(f, field::kFieldName);
-          const QString heading = Field(f, field::kFieldLabel);
-          const int w = ToInt16(Field(f, field::kFieldWidth));
-          const double size = ToNumber(Field(f, field::kFieldFontSize));
-          const bool grow = ToNumber(Field(f, field::kFieldGrow)) != 0;
+          const ReportField& f = fields.at(k - 1);
+          const QString& name = f.FieldName;
+          const QString& heading = f.FieldLabel;
+          const int w = ToInt16(f.FieldWidth);
+          const double size = ToNumber(f.FieldFontSize);
+          const bool grow = ToNumber(f.FieldGrow) != 0;
           if (w < 0 || size <= 0) throw RunError(ErrNo::InvalidArgument, name);
           const double usable = (r->printWidth - r->leftMargin - r->rightMargin) / kTwipsPerMm;
           if (usable < x + w) {

@@ -1,19 +1,20 @@
 #pragma once
 // The log report: the entries in the columns chosen in the designer.
 #include <QList>
+#include <QVector>
 #include <QWidget>
 #include <cstdint>
 
 #include "common/ReportRows.h"
 #include "engine/Report.h"
-#include "store/Record.h"
+#include "store/Values.h"
 
 // Builds the log report for the columns fieldNos (field numbers in column order; field k is
 // fields[k-1] of the designer's FieldList), rows of the given location (0 = all), sorted on the
 // first column (descending when asked), and shows it in the preview, modal over owner.
 // Runs under the failure trap with module "fRptLog", routine "CreateReport"; no report is shown
 // after a failure. Both the data columns and the laid-out columns come from fieldNos.
-void CreateReport(QWidget* owner, const QList<int>& fieldNos, const RecordList& fields, int16_t location,
+void CreateReport(QWidget* owner, const QList<int>& fieldNos, const QVector<ReportField>& fields, int16_t location,
                   bool descending);
 
 // The template: title, "Printed on" line, page numbers and the separator under each row;

@@ -132,17 +132,13 @@ fCustom::~fCustom() {
 
 void fCustom::Form_Load() {
   Trap("fCustom", "Form_Load", [&] {
-    fields_.clear();
-    if (gSQL.FieldList(fields_) != 0) {
-      fields_.clear();
-      return;
-    }
+    fields_ = LoadReportFields();
+    if (fields_.isEmpty()) return;
     loading_ = true;
     {
       const QSignalBlocker block(lstField);
       lstField->clear();
-      for (pugi::xml_node f : fields_)
-        InsertSorted(lstField, Field(f, field::kFieldDesc), Field(f, field::kFieldNo).toInt());
+      for (const ReportField& f : fields_) InsertSorted(lstField, f.FieldDesc, f.FieldNo.toInt());
     }
     if (lstField->count() > 0) lstField->setCurrentRow(0);
     loading_ = false;
@@ -177,12 +173,12 @@ void fCustom::lstField_Click() {
     if (row < 0) return;
     const int k = lstField->item(row)->data(Qt::UserRole).toInt();
     if (k < 1 || k > static_cast<int>(fields_.size())) throw RunError(ErrNo::RecordNotFound, QString::number(k));
-    const pugi::xml_node rec = fields_[static_cast<size_t>(k - 1)];
+    const ReportField& f = fields_[k - 1];
     loading_ = true;
-    Fill(txtDesc, kDescLimit, Field(rec, field::kFieldDesc));
-    Fill(txtLabel, kLabelLimit, Field(rec, field::kFieldLabel));
-    Fill(txtWidth, kWidthLimit, Field(rec, field::kFieldWidth));
-    Fill(txtFont, kFontLimit, Field(rec, field::kFieldFontSize));
+    Fill(txtDesc, kDescLimit, f.FieldDesc);
+    Fill(txtLabel, kLabelLimit, f.FieldLabel);
+    Fill(txtWidth, kWidthLimit, f.FieldWidth);
+    Fill(txtFont, kFontLimit, f.FieldFontSize);
     loading_ = false;
     previous_ = row;
   });
@@ -227,13 +223,13 @@ fCustom::SaveResult fCustom::SaveData(int position) {
       result = SaveResult::Refused;
       return;
     }
-    const pugi::xml_node rec = fields_[static_cast<size_t>(k - 1)];
+    ReportField& f = fields_[k - 1];
     item->setText(txtDesc->text());
-    SetField(rec, field::kFieldDesc, txtDesc->text());
-    SetField(rec, field::kFieldLabel, txtLabel->text());
-    SetField(rec, field::kFieldWidth, txtWidth->text());
-    SetField(rec, field::kFieldFontSize, txtFont->text());
-    if (gSQL.FieldUpdate(rec) != 0) return;
+    f.FieldDesc = txtDesc->text();
+    f.FieldLabel = txtLabel->text();
+    f.FieldWidth = txtWidth->text();
+    f.FieldFontSize = txtFont->text();
+    if (UpdateReportField(f) != 0) return;
     result = SaveResult::Saved;
   });
   return result;

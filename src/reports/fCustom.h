@@ -2,8 +2,9 @@
 // "Customise Report Components": description, heading, width and text size of each
 // report field, written straight into field.xml.
 #include <QDialog>
+#include <QVector>
 
-#include "store/Record.h"
+#include "store/Values.h"
 
 class QLabel;
 class QLineEdit;
@@ -48,7 +49,7 @@ class fCustom : public QDialog {
   void Fill(QLineEdit* box, int limit, const QString& text);
   void BoxChanged(const char* routine);
 
-  RecordList fields_;
+  QVector<ReportField> fields_;
   bool loading_ = false;
   bool edited_ = false;
   int previous_ = -1;

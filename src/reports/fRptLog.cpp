@@ -235,9 +235,9 @@ void fRptLog::reject() {
     cmdClose_Click();
 }
 
-pugi::xml_node fRptLog::FieldRecord(int k) const {
+const ReportField& fRptLog::FieldRecord(int k) const {
   if (k < 1 || k > static_cast<int>(fields_.size())) throw RunError(ErrNo::RecordNotFound, QString::number(k));
-  return fields_[static_cast<size_t>(k - 1)];
+  return fields_[k - 1];
 }
 
 int16_t fRptLog::SelectedSaved() const {
@@ -258,16 +258,16 @@ QList<int> fRptLog::ReportFieldNos() const {
 
 void fRptLog::LoadDefaultReport() {
   Trap("fRptLog", "LoadDefaultReport", [&] {
-    if (gSQL.FieldList(fields_) != 0) return;
+    fields_ = LoadReportFields();
+    if (fields_.isEmpty()) return;
     lstAvail->clear();
     lstRpt->clear();
-    for (pugi::xml_node f : fields_) {
-      const QString desc = Field(f, field::kFieldDesc);
-      const int no = Field(f, field::kFieldNo).toInt();
-      if (Field(f, field::kFieldDefault) != QLatin1String("0"))
-        Append(lstRpt, desc, no);
+    for (const ReportField& f : fields_) {
+      const int no = f.FieldNo.toInt();
+      if (f.FieldDefault != QLatin1String("0"))
+        Append(lstRpt, f.FieldDesc, no);
       else
-        InsertSorted(lstAvail, desc, no);
+        InsertSorted(lstAvail, f.FieldDesc, no);
     }
   });
 }
@@ -278,24 +278,26 @@ void fRptLog::LoadCustomReport() {
     if (gSQL.ReportGet(SelectedSaved(), rec) != 0) return;
     lstAvail->clear();
     lstRpt->clear();
-    const QList<int> nos = ReadNumberList(rec.Field(rpt::kRptFieldNos));
-    for (pugi::xml_node f : fields_) {
-      const int no = Field(f, field::kFieldNo).toInt();
-      if (!nos.contains(no)) InsertSorted(lstAvail, Field(f, field::kFieldDesc), no);
+    const QList<int> nos = SavedReportFromRecord(rec.node()).numbers();
+    for (const ReportField& f : fields_) {
+      const int no = f.FieldNo.toInt();
+      if (!nos.contains(no)) InsertSorted(lstAvail, f.FieldDesc, no);
     }
-    for (int k : nos) Append(lstRpt, Field(FieldRecord(k), field::kFieldDesc), k);
+    for (int k : nos) Append(lstRpt, FieldRecord(k).FieldDesc, k);
   });
 }
 
 void fRptLog::LoadSavedReports() {
   Trap("fRptLog", "LoadSavedReports", [&] {
-    if (gSQL.ReportList(saved_) != 0) return;
+    RecordList list;
+    if (gSQL.ReportList(list) != 0) return;
+    saved_.clear();
+    for (pugi::xml_node r : list) saved_.push_back(SavedReportFromRecord(r));
     {
       // Filling the box is not the user choosing a report.
       const QSignalBlocker block(cboSaved);
       cboSaved->clear();
-      for (pugi::xml_node r : saved_)
-        cboSaved->addItem(Field(r, rpt::kRptDesc), Field(r, rpt::kRptNo).toInt());
+      for (const SavedReport& r : saved_) cboSaved->addItem(r.RptDesc, r.RptNo.toInt());
       cboSaved->setCurrentIndex(-1);
     }
     const bool any = !saved_.empty();
@@ -539,11 +541,14 @@ void fRptLog::cmdSavedOK_Click() {
     cRecord rec;
     if (gSQL.ReportGet(number, rec) != 0) return;
     const ReportColumnLists lists = BuildColumnLists(ReportFieldNos(), fields_);
-    rec.SetField(rpt::kRptDesc, txtSaved->text());
-    rec.SetField(rpt::kRptFieldNames, lists.names);
-    rec.SetField(rpt::kRptFieldNos, lists.numbers);
+    SavedReport report = SavedReportFromRecord(rec.node());
+    report.RptDesc = txtSaved->text();
+    report.RptFieldNames = lists.names;
+    report.RptFieldNos = lists.numbers;
+    SavedReportToRecord(report, rec.node());
     if (gSQL.ReportUpdate(rec.node()) != 0) {
-      if (number == 0) unsavedNew_ = static_cast<int16_t>(rec.Field(rpt::kRptNo).toShort());
+      // The store numbers a new report in the record it was handed.
+      if (number == 0) unsavedNew_ = static_cast<int16_t>(SavedReportFromRecord(rec.node()).RptNo.toShort());
       return;
     }
     if (number == unsavedNew_) unsavedNew_ = 0;
@@ -574,6 +579,8 @@ void fRptLog::cmdCustom_Click() {
       custom.Form_Load();
       custom.exec();
     }
+    // The designer wrote its changes to the store; the lists and the report show them.
+    fields_ = LoadReportFields();
     if (chkSaved->isChecked() && cboSaved->currentIndex() >= 0)
       LoadCustomReport();
     else

@@ -3,9 +3,10 @@
 // report, pick a location and the sort direction, save, delete, customise, preview.
 #include <QDialog>
 #include <QList>
+#include <QVector>
 #include <cstdint>
 
-#include "store/Record.h"
+#include "store/Values.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +32,7 @@ class fRptLog : public QDialog {
   QList<int> ReportFieldNos() const;
   // The selected location's number, 0 for all locations or when none is selected.
   int16_t SelectedLocation() const;
-  const RecordList& Fields() const { return fields_; }
+  const QVector<ReportField>& Fields() const { return fields_; }
 
   QLabel* Label1;
   QListWidget* lstAvail;
@@ -96,14 +97,14 @@ class fRptLog : public QDialog {
   void SetSavedOK();
   void HidePanel();
   void ComboTyped(QComboBox* box);
-  pugi::xml_node FieldRecord(int k) const;
+  const ReportField& FieldRecord(int k) const;
   // The selected saved report's number, 0 when none is selected.
   int16_t SelectedSaved() const;
   int16_t unsavedNew_ = 0;  // a new saved report kept in memory after its save failed
 
   QWidget* page_;
-  RecordList fields_;
-  RecordList saved_;
+  QVector<ReportField> fields_;
+  QVector<SavedReport> saved_;
   bool loading_ = false;
   bool savedPicked_ = false;  // the last pick changed the saved report
 };

@@ -2,14 +2,15 @@
 
 #include "common/mErrors.h"
 #include "common/mMain.h"
+#include "store/Values.h"
 
-ReportColumnLists BuildColumnLists(const QList<int>& fieldNos, const RecordList& fields) {
+ReportColumnLists BuildColumnLists(const QList<int>& fieldNos, const QVector<ReportField>& fields) {
   if (fieldNos.isEmpty()) throw RunError(ErrNo::InvalidArgument, QStringLiteral("a report needs at least one column"));
   ReportColumnLists l;
   for (int k : fieldNos) {
     if (k < 1 || k > static_cast<int>(fields.size())) throw RunError(ErrNo::RecordNotFound, QString::number(k));
     l.numbers += QString::number(k) + QLatin1Char(',');
-    l.names += Field(fields[static_cast<size_t>(k - 1)], field::kFieldName) + QLatin1Char(',');
+    l.names += fields[k - 1].FieldName + QLatin1Char(',');
   }
   l.numbers.chop(1);
   l.names.chop(1);

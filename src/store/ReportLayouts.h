@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "store/Record.h"
 
@@ -14,6 +15,8 @@ namespace rpt {
 enum : int { kRptNo = 0, kRptDesc = 1, kRptFieldNames = 2, kRptFieldNos = 3, kFieldCount = 4 };
 }
 
+struct ReportField;
+
 struct ReportColumnLists {
   QString names;    // FieldName of each column, joined by ","
   QString numbers;  // FieldNo of each column, joined by ","
@@ -22,7 +25,7 @@ struct ReportColumnLists {
 // Builds the lists from field numbers in column order; field k is fields[k - 1].
 // Throws RunError when a number has no field record, or when there are no columns
 // (the lists would be empty).
-ReportColumnLists BuildColumnLists(const QList<int>& fieldNos, const RecordList& fields);
+ReportColumnLists BuildColumnLists(const QList<int>& fieldNos, const QVector<ReportField>& fields);
 
 // Splits a list at ","; number items are converted to whole numbers (throws RunError).
 QStringList ReadNameList(const QString& names);

@@ -181,3 +181,15 @@ QVector<SavedReport> LoadReports() {
   for (pugi::xml_node r : list) out.push_back(SavedReportFromRecord(r));
   return out;
 }
+
+int32_t UpdateReportField(const ReportField& f) {
+  RecordList list;
+  if (const int32_t status = gSQL.FieldList(list); status != 0) return status;
+  for (pugi::xml_node r : list)
+    if (Field(r, field::kFieldNo) == f.FieldNo) {
+      cRecord rec(r);
+      ReportFieldToRecord(f, rec.node());
+      return gSQL.FieldUpdate(rec.node());
+    }
+  throw RunError(ErrNo::RecordNotFound, f.FieldNo);
+}

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <cstdint>
 #include <optional>
 
 #include "Record.h"
@@ -96,3 +97,7 @@ QVector<LogEntry> LoadEntries();
 QVector<Location> LoadLocations();
 QVector<ReportField> LoadReportFields();
 QVector<SavedReport> LoadReports();
+
+// Writes f into the stored field record of its FieldNo and saves the field list; the
+// store's status (0 when saved). Throws RunError when there is no such record.
+int32_t UpdateReportField(const ReportField& f);

@@ -12,6 +12,7 @@
 #include "store/ReportLayouts.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/ReportPreview.h"
+#include "store/Values.h"
 #include "store/cSQL.h"
 
 // An entry record; fields not given are empty.
@@ -38,15 +39,16 @@ inline QByteArray LocationXml(int no, const QString& name, const QString& direct
 
 struct ReportDir {
   TestDir dir;
-  RecordList fields;
+  QVector<ReportField> fields;
   ReportDir(const QByteArray& entries, const QByteArray& locations) {
     dir.CopyData();
     dir.Write("location.xml", "<data>" + locations + "</data>");
     dir.Write("nembo.xml", "<data>" + entries + "</data>");
     EXPECT_EQ(dir.InitStore(), 0);
-    EXPECT_EQ(gSQL.FieldList(fields), 0);
+    fields = LoadReportFields();
+    EXPECT_FALSE(fields.isEmpty());
   }
-  void SetFieldText(int k, int position, const QString& v) { SetField(fields[static_cast<size_t>(k - 1)], position, v); }
+  void SetFieldText(int k, int position, const QString& v) { fields[k - 1].at(position) = v; }
 };
 
 // While alive, previews go to the body instead of opening.

@@ -98,14 +98,14 @@ TEST(LogReport, ColumnsAreLaidOutByMillimetresAndWrapBeforeTheEdge) {
       EXPECT_EQ(r.detail.height, c.detailHeight);
       ASSERT_EQ(r.FieldCount(), static_cast<int>(nos.size()));
       for (int i = 0; i < nos.size(); ++i) {
-        const QString name = Field(d.fields[static_cast<size_t>(nos[i] - 1)], field::kFieldName);
+        const QString name = d.fields[nos[i] - 1].FieldName;
         EXPECT_EQ(r.FieldAt(i).name, name);
         ar::Control* l = r.pageHeader.Find("lbl" + name);
         ar::Control* f = r.detail.Find("fld" + name);
         EXPECT_EQ(Geo(l), c.labels[static_cast<size_t>(i)]) << name.toStdString();
         EXPECT_EQ(Geo(f), c.fields[static_cast<size_t>(i)]) << name.toStdString();
         ASSERT_TRUE(l && f);
-        EXPECT_EQ(l->caption, Field(d.fields[static_cast<size_t>(nos[i] - 1)], field::kFieldLabel));
+        EXPECT_EQ(l->caption, d.fields[nos[i] - 1].FieldLabel);
         EXPECT_EQ(l->kind, ar::Kind::Label);
         EXPECT_EQ(l->font.name, "Tahoma");
         EXPECT_TRUE(l->font.bold);
@@ -113,7 +113,7 @@ TEST(LogReport, ColumnsAreLaidOutByMillimetresAndWrapBeforeTheEdge) {
         EXPECT_EQ(f->kind, ar::Kind::Field);
         EXPECT_EQ(f->dataField, name);
         EXPECT_EQ(f->font.name, "Tahoma");
-        EXPECT_EQ(f->font.size, ToNumber(Field(d.fields[static_cast<size_t>(nos[i] - 1)], field::kFieldFontSize)));
+        EXPECT_EQ(f->font.size, ToNumber(d.fields[nos[i] - 1].FieldFontSize));
         EXPECT_FALSE(f->font.bold);
         for (const ar::Control* c : {l, f}) {
           EXPECT_EQ(c->alignment, ar::HAlign::Left);

@@ -134,12 +134,12 @@ TEST_F(EntryTest, AddOpensWithDefaultsAndCleanCloseAddsNothing) {
   ASSERT_TRUE(Open(0));
   EXPECT_EQ(w->sstEntry->currentIndex(), 0);
   EXPECT_TRUE(w->lblNote->isVisible());
-  EXPECT_EQ(w->txtStart->text(), Today());
-  EXPECT_EQ(w->txtEnd->text(), Today());
-  EXPECT_EQ(w->txtTStart->text(), "06:00");
-  EXPECT_EQ(w->txtTEnd->text(), "12:00");
-  EXPECT_EQ(w->cboLocation->currentText(), "Sydney");
-  EXPECT_EQ(QApplication::focusWidget(), w->txtStart);
+  EXPECT_EQ(w->general->txtStart->text(), Today());
+  EXPECT_EQ(w->general->txtEnd->text(), Today());
+  EXPECT_EQ(w->general->txtTStart->text(), "06:00");
+  EXPECT_EQ(w->general->txtTEnd->text(), "12:00");
+  EXPECT_EQ(w->general->cboLocation->currentText(), "Sydney");
+  EXPECT_EQ(QApplication::focusWidget(), w->general->txtStart);
   EXPECT_FALSE(w->cmdOK->isEnabled());
   EXPECT_FALSE(w->Changed());
 
@@ -147,25 +147,25 @@ TEST_F(EntryTest, AddOpensWithDefaultsAndCleanCloseAddsNothing) {
   const DayTimes t = DayRiseSet("-33.87", "151.21", "10", "0", QDate::currentDate());
   const DayMoon m = DayMoonPhase(QDate::currentDate());
   const std::pair<QLineEdit*, std::pair<int, QString>> calc[] = {
-      {w->txtSunRise, {kSunRise, t.sunRise}},    {w->txtSunSet, {kSunSet, t.sunSet}},
-      {w->txtMoonRise, {kMoonRise, t.moonRise}}, {w->txtMoonSet, {kMoonSet, t.moonSet}},
-      {w->txtMajor1, {kMajor1, t.major1}},       {w->txtMajor2, {kMajor2, t.major2}},
-      {w->txtMinor1, {kMinor1, t.minor1}},       {w->txtMinor2, {kMinor2, t.minor2}}};
+      {w->general->txtSunRise, {kSunRise, t.sunRise}},    {w->general->txtSunSet, {kSunSet, t.sunSet}},
+      {w->general->txtMoonRise, {kMoonRise, t.moonRise}}, {w->general->txtMoonSet, {kMoonSet, t.moonSet}},
+      {w->general->txtMajor1, {kMajor1, t.major1}},       {w->general->txtMajor2, {kMajor2, t.major2}},
+      {w->general->txtMinor1, {kMinor1, t.minor1}},       {w->general->txtMinor2, {kMinor2, t.minor2}}};
   for (const auto& [box, fv] : calc) {
     EXPECT_EQ(box->text(), fv.second) << box->objectName().toStdString();
     EXPECT_EQ(Rec(fv.first), fv.second) << box->objectName().toStdString();
   }
-  EXPECT_EQ(w->txtMoon->text(), QString::number(m.percent));
-  EXPECT_EQ(w->chkMoon->isChecked(), m.waxing);
+  EXPECT_EQ(w->general->txtMoon->text(), QString::number(m.percent));
+  EXPECT_EQ(w->general->chkMoon->isChecked(), m.waxing);
   EXPECT_EQ(Rec(kMoonPhase), m.moonPhase);
   EXPECT_EQ(Rec(kPrediction), QString::number(m.prediction));
-  EXPECT_TRUE(w->optPrediction->button(m.prediction)->isChecked());
+  EXPECT_TRUE(w->general->optPrediction->button(m.prediction)->isChecked());
   EXPECT_EQ(Rec(kLocNo), "1");
   EXPECT_EQ(Rec(kStartDate), Today());
   EXPECT_EQ(Rec(kStartTime), "06:00");
   EXPECT_EQ(Rec(kNemboNo), "0");
   for (int f : {kTideStart, kWeather, kAirTemp, kTargetSpecies, kObbos, kPicture}) EXPECT_EQ(Rec(f), "");
-  for (QButtonGroup* g : {w->optTideSt, w->optWeather, w->optWindDir, w->optAction}) EXPECT_EQ(g->checkedId(), -1);
+  for (QButtonGroup* g : {w->general->optTideSt, w->weather->optWeather, w->weather->optWindDir, w->general->optAction}) EXPECT_EQ(g->checkedId(), -1);
 
   Click(w->cmdCancel);
   EXPECT_FALSE(w->isVisible());
@@ -176,7 +176,7 @@ TEST_F(EntryTest, AddOpensWithDefaultsAndCleanCloseAddsNothing) {
 TEST_F(EntryTest, SaveTwiceAddsOneEntryAndUpdatesIt) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtAirTemp, "18");
+  TypeAndLeave(w->weather->txtAirTemp, "18");
   EXPECT_TRUE(w->cmdOK->isEnabled());
   Click(w->cmdOK);
   EXPECT_FALSE(w->cmdOK->isEnabled());
@@ -187,7 +187,7 @@ TEST_F(EntryTest, SaveTwiceAddsOneEntryAndUpdatesIt) {
   EXPECT_EQ(Disk()[0][kStartDate], Today());
   EXPECT_EQ(Disk()[0][kSunRise], Rec(kSunRise));
 
-  TypeAndLeave(w->txtAirTemp, "21");
+  TypeAndLeave(w->weather->txtAirTemp, "21");
   Click(w->cmdOK);
   ASSERT_EQ(Disk().size(), 1u);
   EXPECT_EQ(Disk()[0][kAirTemp], "21");
@@ -197,9 +197,9 @@ TEST_F(EntryTest, SaveTwiceAddsOneEntryAndUpdatesIt) {
 TEST_F(EntryTest, SaveThenChangeThenCloseAnsweredNoKeepsTheFirstSave) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtPressure, "1015");
+  TypeAndLeave(w->weather->txtPressure, "1015");
   Click(w->cmdOK);
-  Click(Option(w->optAction, 3));
+  Click(Option(w->general->optAction, 3));
   EXPECT_TRUE(w->cmdOK->isEnabled());
   TestHost().answers.push_back(MsgResult::No);
   Click(w->cmdCancel);
@@ -216,14 +216,14 @@ TEST_F(EntryTest, SaveThenChangeThenCloseAnsweredNoKeepsTheFirstSave) {
 TEST_F(EntryTest, CloseAnsweredYesSavesAndTitleBarCloseDiscards) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtWaterTemp, "12");
+  TypeAndLeave(w->weather->txtWaterTemp, "12");
   TestHost().answers.push_back(MsgResult::Yes);
   Click(w->cmdCancel);
   ASSERT_EQ(Disk().size(), 1u);
   EXPECT_EQ(Disk()[0][kWaterTemp], "12");
 
   ASSERT_TRUE(Open(1));
-  TypeAndLeave(w->txtWaterTemp, "15");
+  TypeAndLeave(w->weather->txtWaterTemp, "15");
   TestHost().messages.clear();
   w->close();
   EXPECT_TRUE(TestHost().messages.empty());
@@ -260,24 +260,24 @@ TEST_F(EntryTest, EditOpensCleanAndShowsStoredValuesAsTheyAre) {
   const auto before = Disk();
   ASSERT_TRUE(Open(1));
   EXPECT_FALSE(w->cmdOK->isEnabled());
-  EXPECT_EQ(w->cboLocation->currentText(), "Creek");
-  EXPECT_EQ(w->optTideSt->checkedId(), 3);
-  EXPECT_EQ(w->optWeather->checkedId(), -1) << "a hand-edited 9 selects nothing";
-  EXPECT_EQ(w->optWindDir->checkedId(), 7);
-  EXPECT_EQ(w->optPrediction->checkedId(), 2);
-  EXPECT_EQ(w->txtSunRise->text(), "06:11");
-  EXPECT_EQ(w->txtMoonRise->text(), "never");
-  EXPECT_EQ(w->txtMinor2->text(), ":");
-  EXPECT_EQ(w->txtMoon->text(), "45");
-  EXPECT_FALSE(w->chkMoon->isChecked());
-  EXPECT_EQ(w->txtTarget->toPlainText(), "Bass\nTrout");
-  EXPECT_EQ(w->txtPressure->text(), "1015 rising fast");
+  EXPECT_EQ(w->general->cboLocation->currentText(), "Creek");
+  EXPECT_EQ(w->general->optTideSt->checkedId(), 3);
+  EXPECT_EQ(w->weather->optWeather->checkedId(), -1) << "a hand-edited 9 selects nothing";
+  EXPECT_EQ(w->weather->optWindDir->checkedId(), 7);
+  EXPECT_EQ(w->general->optPrediction->checkedId(), 2);
+  EXPECT_EQ(w->general->txtSunRise->text(), "06:11");
+  EXPECT_EQ(w->general->txtMoonRise->text(), "never");
+  EXPECT_EQ(w->general->txtMinor2->text(), ":");
+  EXPECT_EQ(w->general->txtMoon->text(), "45");
+  EXPECT_FALSE(w->general->chkMoon->isChecked());
+  EXPECT_EQ(w->comments->txtTarget->toPlainText(), "Bass\nTrout");
+  EXPECT_EQ(w->weather->txtPressure->text(), "1015 rising fast");
   for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(Rec(f), before[0][f]) << kFieldNames[f];
   // No location data is asked for when nothing needs calculating.
   EXPECT_TRUE(TestHost().messages.empty());
 
   // Clicking the option already selected changes nothing.
-  Click(Option(w->optTideSt, 3));
+  Click(Option(w->general->optTideSt, 3));
   EXPECT_FALSE(w->Changed());
   Click(w->cmdCancel);
   EXPECT_TRUE(TestHost().messages.empty());
@@ -288,9 +288,9 @@ TEST_F(EntryTest, EmptyPhaseAndPeriodsAreCalculatedOnOpeningButNotStored) {
   SetUpStore(Entry(1, {{kStartDate, "2000-06-21"}, {kEndDate, "2000-06-21"}, {kLocNo, "1"}}));
   ASSERT_TRUE(Open(1));
   const DayMoon m = DayMoonPhase(QDate(2000, 6, 21));
-  EXPECT_EQ(w->txtMoon->text(), QString::number(m.percent));
+  EXPECT_EQ(w->general->txtMoon->text(), QString::number(m.percent));
   EXPECT_EQ(Rec(kMoonPhase), m.moonPhase);
-  EXPECT_EQ(w->txtSunRise->text(), "07:00");
+  EXPECT_EQ(w->general->txtSunRise->text(), "07:00");
   EXPECT_FALSE(w->cmdOK->isEnabled());
   Click(w->cmdCancel);
   EXPECT_TRUE(TestHost().messages.empty());
@@ -301,10 +301,10 @@ TEST_F(EntryTest, EmptyPhaseAndPeriodsAreCalculatedOnOpeningButNotStored) {
 TEST_F(EntryTest, SydneyMidwinterSunTimesAndRecalculationOnDateChange) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtStart, "2000-06-21");
-  EXPECT_EQ(w->txtStart->text(), "2000-06-21");
-  EXPECT_EQ(w->txtSunRise->text(), "07:00");
-  EXPECT_EQ(w->txtSunSet->text(), "16:54");
+  TypeAndLeave(w->general->txtStart, "2000-06-21");
+  EXPECT_EQ(w->general->txtStart->text(), "2000-06-21");
+  EXPECT_EQ(w->general->txtSunRise->text(), "07:00");
+  EXPECT_EQ(w->general->txtSunSet->text(), "16:54");
   EXPECT_EQ(Rec(kSunRise), "07:00");
   EXPECT_EQ(Rec(kSunSet), "16:54");
   const DayMoon m = DayMoonPhase(QDate(2000, 6, 21));
@@ -321,13 +321,13 @@ TEST_F(EntryTest, SydneyMidwinterSunTimesAndRecalculationOnDateChange) {
 TEST_F(EntryTest, LocationWithoutLongitudeGivesTheMissingDataMessage) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtStart, "2000-06-21");
-  const QString sunRise = w->txtSunRise->text(), major = w->txtMajor1->text();
+  TypeAndLeave(w->general->txtStart, "2000-06-21");
+  const QString sunRise = w->general->txtSunRise->text(), major = w->general->txtMajor1->text();
   TestHost().messages.clear();
 
-  w->cboLocation->setFocus();
-  w->cboLocation->setCurrentIndex(1);
-  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  w->general->cboLocation->setFocus();
+  w->general->cboLocation->setCurrentIndex(1);
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
   ASSERT_EQ(TestHost().CountTitled("Location Data Missing"), 1);
   const MessageCall& msg = TestHost().messages[0];
   EXPECT_EQ(msg.text,
@@ -335,16 +335,16 @@ TEST_F(EntryTest, LocationWithoutLongitudeGivesTheMissingDataMessage) {
             "the\r\nlatitude, longitude and GMT difference");
   EXPECT_EQ(msg.icon, MsgIcon::Information);
   EXPECT_EQ(Rec(kLocNo), "2");
-  EXPECT_EQ(w->txtSunRise->text(), sunRise);
-  EXPECT_EQ(w->txtMajor1->text(), major);
+  EXPECT_EQ(w->general->txtSunRise->text(), sunRise);
+  EXPECT_EQ(w->general->txtMajor1->text(), major);
   EXPECT_TRUE(w->Changed());
 
   // Changing the date there: the phase moves on, the times stay.
   TestHost().messages.clear();
-  TypeAndLeave(w->txtStart, "2000-07-05");
+  TypeAndLeave(w->general->txtStart, "2000-07-05");
   EXPECT_EQ(TestHost().CountTitled("Location Data Missing"), 1);
   EXPECT_EQ(Rec(kMoonPhase), DayMoonPhase(QDate(2000, 7, 5)).moonPhase);
-  EXPECT_EQ(w->txtSunRise->text(), sunRise);
+  EXPECT_EQ(w->general->txtSunRise->text(), sunRise);
   EXPECT_EQ(Rec(kSunRise), sunRise);
 }
 
@@ -353,7 +353,7 @@ TEST_F(EntryTest, CoordinatesThatAreNotNumbersAreReportedAndTheEditorStaysUsable
   ASSERT_TRUE(Open(0));
   ASSERT_GE(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.DoRiseSet"));
-  TypeAndLeave(w->txtAirTemp, "20");
+  TypeAndLeave(w->weather->txtAirTemp, "20");
   Click(w->cmdOK);
   ASSERT_EQ(Disk().size(), 1u);
   EXPECT_EQ(Disk()[0][kAirTemp], "20");
@@ -362,23 +362,23 @@ TEST_F(EntryTest, CoordinatesThatAreNotNumbersAreReportedAndTheEditorStaysUsable
 TEST_F(EntryTest, LocationNotInTheListBeepsAndHoldsTheFocus) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  w->cboLocation->setFocus();
-  w->cboLocation->lineEdit()->selectAll();
-  QTest::keyClicks(w->cboLocation, "Nowhere");
+  w->general->cboLocation->setFocus();
+  w->general->cboLocation->lineEdit()->selectAll();
+  QTest::keyClicks(w->general->cboLocation, "Nowhere");
   const int beeps = TestHost().beeps;
-  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
   EXPECT_EQ(TestHost().beeps, beeps + 1);
-  EXPECT_EQ(QApplication::focusWidget(), w->cboLocation);
+  EXPECT_EQ(QApplication::focusWidget(), w->general->cboLocation);
   Click(w->cmdCancel);
   EXPECT_TRUE(w->isVisible()) << "Close does nothing while the location box fails";
   EXPECT_EQ(Rec(kLocNo), "1");
 
   // A name typed in another case is that location.
-  w->cboLocation->lineEdit()->selectAll();
-  QTest::keyClicks(w->cboLocation, "creek");
-  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
-  EXPECT_NE(QApplication::focusWidget(), w->cboLocation);
-  EXPECT_EQ(w->cboLocation->currentText(), "Creek");
+  w->general->cboLocation->lineEdit()->selectAll();
+  QTest::keyClicks(w->general->cboLocation, "creek");
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), w->general->cboLocation);
+  EXPECT_EQ(w->general->cboLocation->currentText(), "Creek");
   EXPECT_EQ(Rec(kLocNo), "2");
 }
 
@@ -386,21 +386,21 @@ TEST_F(EntryTest, MouseWheelChangesTheLocationOnlyWhileTheBoxHasTheFocus) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
   auto wheel = [this] {
-    const QPoint c = w->cboLocation->rect().center();
-    QWheelEvent e(c, w->cboLocation->mapToGlobal(c), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    const QPoint c = w->general->cboLocation->rect().center();
+    QWheelEvent e(c, w->general->cboLocation->mapToGlobal(c), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w->cboLocation, &e);
+    QApplication::sendEvent(w->general->cboLocation, &e);
   };
   // Passing over the box: what it shows stays what the record holds.
-  w->txtTideHighHt->setFocus();
+  w->general->txtTideHighHt->setFocus();
   wheel();
-  EXPECT_EQ(w->cboLocation->currentText(), "Sydney");
+  EXPECT_EQ(w->general->cboLocation->currentText(), "Sydney");
   EXPECT_EQ(Rec(kLocNo), "1");
   // In the box, the wheel chooses and leaving commits.
-  w->cboLocation->setFocus();
+  w->general->cboLocation->setFocus();
   wheel();
-  EXPECT_EQ(w->cboLocation->currentText(), "Creek");
-  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  EXPECT_EQ(w->general->cboLocation->currentText(), "Creek");
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
   EXPECT_EQ(Rec(kLocNo), "2");
 }
 
@@ -409,17 +409,17 @@ TEST_F(EntryTest, EntryWhoseLocationIsGoneOpensWithNoneSelected) {
                        {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}}));
   ASSERT_TRUE(Open(1));
   EXPECT_EQ(TestHost().CountTitled("Location Not Found"), 1);
-  EXPECT_EQ(w->cboLocation->currentIndex(), -1);
+  EXPECT_EQ(w->general->cboLocation->currentIndex(), -1);
   EXPECT_EQ(Rec(kLocNo), "7");
   EXPECT_FALSE(w->cmdOK->isEnabled());
   // The box cannot be left empty; choosing one stores it and calculates for it.
-  w->cboLocation->setFocus();
-  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), w->cboLocation);
-  QTest::keyClicks(w->cboLocation, "Sydney");
-  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  w->general->cboLocation->setFocus();
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->general->cboLocation);
+  QTest::keyClicks(w->general->cboLocation, "Sydney");
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
   EXPECT_EQ(Rec(kLocNo), "1");
-  EXPECT_EQ(w->txtSunRise->text(), DayRiseSet("-33.87", "151.21", "10", "0", QDate(2004, 3, 5)).sunRise);
+  EXPECT_EQ(w->general->txtSunRise->text(), DayRiseSet("-33.87", "151.21", "10", "0", QDate(2004, 3, 5)).sunRise);
   EXPECT_TRUE(w->cmdOK->isEnabled());
 }
 
@@ -433,9 +433,9 @@ TEST_F(EntryTest, WaningMoonOf45PercentReopensUnticked) {
   ASSERT_LT(day.year(), 2003);
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtStart, day.toString("yyyy-MM-dd"));
-  EXPECT_EQ(w->txtMoon->text(), "45");
-  EXPECT_FALSE(w->chkMoon->isChecked());
+  TypeAndLeave(w->general->txtStart, day.toString("yyyy-MM-dd"));
+  EXPECT_EQ(w->general->txtMoon->text(), "45");
+  EXPECT_FALSE(w->general->chkMoon->isChecked());
   EXPECT_EQ(Rec(kMoonPhase), "-45");
   Click(w->cmdOK);
   ASSERT_EQ(Disk().size(), 1u);
@@ -443,8 +443,8 @@ TEST_F(EntryTest, WaningMoonOf45PercentReopensUnticked) {
   Click(w->cmdCancel);
 
   ASSERT_TRUE(Open(1));
-  EXPECT_EQ(w->txtMoon->text(), "45");
-  EXPECT_FALSE(w->chkMoon->isChecked());
+  EXPECT_EQ(w->general->txtMoon->text(), "45");
+  EXPECT_FALSE(w->general->chkMoon->isChecked());
   EXPECT_EQ(Rec(kMoonPhase), "-45");
   EXPECT_FALSE(w->cmdOK->isEnabled());
 }
@@ -454,19 +454,19 @@ TEST_F(EntryTest, WeatherTabFocusesTheLastWeatherChoice) {
   ASSERT_TRUE(Open(0));
   ShowTab(1);
   EXPECT_FALSE(w->lblNote->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), Option(w->optWeather, 0));
-  Click(Option(w->optWeather, 3));
+  EXPECT_EQ(QApplication::focusWidget(), Option(w->weather->optWeather, 0));
+  Click(Option(w->weather->optWeather, 3));
   EXPECT_EQ(Rec(kWeather), "3");
   ShowTab(2);
-  EXPECT_EQ(QApplication::focusWidget(), w->txtTarget);
+  EXPECT_EQ(QApplication::focusWidget(), w->comments->txtTarget);
   ShowTab(3);
   EXPECT_EQ(QApplication::focusWidget(), w->cmdCancel);
   ShowTab(0);
   EXPECT_TRUE(w->lblNote->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), w->txtStart);
+  EXPECT_EQ(QApplication::focusWidget(), w->general->txtStart);
   ShowTab(1);
-  EXPECT_EQ(QApplication::focusWidget(), Option(w->optWeather, 3));
-  EXPECT_EQ(w->LastWeather(), 3);
+  EXPECT_EQ(QApplication::focusWidget(), Option(w->weather->optWeather, 3));
+  EXPECT_EQ(w->weather->LastWeather(), 3);
 }
 
 TEST_F(EntryTest, DateBoxCases) {
@@ -492,13 +492,13 @@ TEST_F(EntryTest, DateBoxCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    QLineEdit* box = *c.box == 's' ? w->txtStart : w->txtEnd;
+    QLineEdit* box = *c.box == 's' ? w->general->txtStart : w->general->txtEnd;
     const QString before = *c.box == 's' ? Rec(kStartDate) : Rec(kEndDate);
     const int beeps = TestHost().beeps;
     TypeAndLeave(box, c.typed);
-    EXPECT_EQ(w->txtStart->text(), c.start);
+    EXPECT_EQ(w->general->txtStart->text(), c.start);
     if (c.end) {
-      EXPECT_EQ(w->txtEnd->text(), c.end);
+      EXPECT_EQ(w->general->txtEnd->text(), c.end);
     }
     if (c.held) {
       EXPECT_EQ(QApplication::focusWidget(), box);
@@ -508,15 +508,15 @@ TEST_F(EntryTest, DateBoxCases) {
     } else {
       EXPECT_NE(QApplication::focusWidget(), box);
       EXPECT_NE(box->palette().color(QPalette::Base), kOrange);
-      EXPECT_EQ(Rec(kStartDate), w->txtStart->text());
-      EXPECT_EQ(Rec(kEndDate), w->txtEnd->text());
+      EXPECT_EQ(Rec(kStartDate), w->general->txtStart->text());
+      EXPECT_EQ(Rec(kEndDate), w->general->txtEnd->text());
     }
   }
   // A pasted text goes past the filter and is checked on leaving like a typed one.
-  w->txtEnd->setFocus();
-  w->txtEnd->setText("5th March");
-  QTest::keyClick(w->txtEnd, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), w->txtEnd);
+  w->general->txtEnd->setFocus();
+  w->general->txtEnd->setText("5th March");
+  QTest::keyClick(w->general->txtEnd, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->general->txtEnd);
   EXPECT_EQ(Rec(kEndDate), "2004-03-09");
 }
 
@@ -533,14 +533,14 @@ TEST_F(EntryTest, TimeBoxCases) {
       {"12:60", "12:60", true}, {"23:59", "23:59", false}, {":", ":", false},        {"", "", false},
       {"ab7:1x5", "07:15", false},  // letters never reach a time box
   };
-  for (QLineEdit* box : {w->txtTStart, w->txtTideLow, w->txtMoonSet}) {
+  for (QLineEdit* box : {w->general->txtTStart, w->general->txtTideLow, w->general->txtMoonSet}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(box->objectName().toStdString() + " " + c.typed);
       const int beeps = TestHost().beeps;
-      const QString field = box == w->txtTStart ? Rec(kStartTime) : box == w->txtTideLow ? Rec(kLowTide) : Rec(kMoonSet);
+      const QString field = box == w->general->txtTStart ? Rec(kStartTime) : box == w->general->txtTideLow ? Rec(kLowTide) : Rec(kMoonSet);
       TypeAndLeave(box, c.typed);
       EXPECT_EQ(box->text(), c.shown);
-      const QString now = box == w->txtTStart ? Rec(kStartTime) : box == w->txtTideLow ? Rec(kLowTide) : Rec(kMoonSet);
+      const QString now = box == w->general->txtTStart ? Rec(kStartTime) : box == w->general->txtTideLow ? Rec(kLowTide) : Rec(kMoonSet);
       EXPECT_EQ(QApplication::focusWidget() == box, c.held);
       EXPECT_EQ(box->palette().color(QPalette::Base) == kOrange, c.held);
       EXPECT_EQ(TestHost().beeps, beeps + (c.held ? 1 : 0));
@@ -550,9 +550,9 @@ TEST_F(EntryTest, TimeBoxCases) {
   EXPECT_TRUE(TestHost().messages.empty());
   // The words the calculation writes pass unchanged.
   for (const char* word : {"never", "rises", "sets"}) {
-    w->txtSunRise->setFocus();
-    w->txtSunRise->setText(word);
-    QTest::keyClick(w->txtSunRise, Qt::Key_Tab);
+    w->general->txtSunRise->setFocus();
+    w->general->txtSunRise->setText(word);
+    QTest::keyClick(w->general->txtSunRise, Qt::Key_Tab);
     EXPECT_EQ(Rec(kSunRise), word);
   }
 }
@@ -560,10 +560,10 @@ TEST_F(EntryTest, TimeBoxCases) {
 TEST_F(EntryTest, TimeWithAnEmptyPartIsAReportedFailureAndHoldsEverything) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtAirTemp, "9");  // Save enabled
-  TypeAndLeave(w->txtTEnd, "12:");
-  EXPECT_EQ(QApplication::focusWidget(), w->txtTEnd);
-  EXPECT_EQ(w->txtTEnd->palette().color(QPalette::Base), kOrange);
+  TypeAndLeave(w->weather->txtAirTemp, "9");  // Save enabled
+  TypeAndLeave(w->general->txtTEnd, "12:");
+  EXPECT_EQ(QApplication::focusWidget(), w->general->txtTEnd);
+  EXPECT_EQ(w->general->txtTEnd->palette().color(QPalette::Base), kOrange);
   ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.CheckTimeFormat"));
   EXPECT_TRUE(dir.Read("Nembo.log").contains("CheckTimeFormat"));
@@ -571,21 +571,21 @@ TEST_F(EntryTest, TimeWithAnEmptyPartIsAReportedFailureAndHoldsEverything) {
 
   // While the box fails, no button, tab or option does anything.
   TestHost().messages.clear();
-  Click(Option(w->optAction, 1));
+  Click(Option(w->general->optAction, 1));
   EXPECT_EQ(Rec(kFishAction), "");
   ShowTab(1);
   EXPECT_EQ(w->sstEntry->currentIndex(), 0);
   Click(w->cmdOK);
   Click(w->cmdCancel);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), w->txtTEnd);
+  EXPECT_EQ(QApplication::focusWidget(), w->general->txtTEnd);
   EXPECT_TRUE(Disk().empty());
 
   // Fixed, the box lets go and the normal colour returns.
-  w->txtTEnd->setText("1230");
+  w->general->txtTEnd->setText("1230");
   Click(w->cmdOK);
-  EXPECT_EQ(w->txtTEnd->text(), "12:30");
-  EXPECT_NE(w->txtTEnd->palette().color(QPalette::Base), kOrange);
+  EXPECT_EQ(w->general->txtTEnd->text(), "12:30");
+  EXPECT_NE(w->general->txtTEnd->palette().color(QPalette::Base), kOrange);
   ASSERT_EQ(Disk().size(), 1u);
   EXPECT_EQ(Disk()[0][kEndTime], "12:30");
 }
@@ -593,64 +593,64 @@ TEST_F(EntryTest, TimeWithAnEmptyPartIsAReportedFailureAndHoldsEverything) {
 TEST_F(EntryTest, DateStepLabels) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtStart, "2004-03-05");
-  TypeAndLeave(w->txtEnd, "2004-03-05");
-  w->txtTideHighHt->setFocus();
+  TypeAndLeave(w->general->txtStart, "2004-03-05");
+  TypeAndLeave(w->general->txtEnd, "2004-03-05");
+  w->general->txtTideHighHt->setFocus();
   struct Case {
     QWidget* label;
     const char* start;
     const char* end;
   };
   const Case cases[] = {
-      {w->lblStPlus, "2004-03-06", "2004-03-06"},   // carries the end date along
-      {w->lblEndMinus, "2004-03-06", "2004-03-06"},  // cannot go below the start
-      {w->lblEndPlus, "2004-03-06", "2004-03-07"},
-      {w->lblStMinus, "2004-03-05", "2004-03-07"},
-      {w->lblStMinus, "2004-03-04", "2004-03-07"},
+      {w->general->lblStPlus, "2004-03-06", "2004-03-06"},   // carries the end date along
+      {w->general->lblEndMinus, "2004-03-06", "2004-03-06"},  // cannot go below the start
+      {w->general->lblEndPlus, "2004-03-06", "2004-03-07"},
+      {w->general->lblStMinus, "2004-03-05", "2004-03-07"},
+      {w->general->lblStMinus, "2004-03-04", "2004-03-07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label->objectName().toStdString());
     ClickLabel(c.label);
-    EXPECT_EQ(w->txtStart->text(), c.start);
-    EXPECT_EQ(w->txtEnd->text(), c.end);
+    EXPECT_EQ(w->general->txtStart->text(), c.start);
+    EXPECT_EQ(w->general->txtEnd->text(), c.end);
     EXPECT_EQ(Rec(kStartDate), c.start);
     EXPECT_EQ(Rec(kEndDate), c.end);
-    EXPECT_EQ(QApplication::focusWidget(), w->txtTideHighHt) << "a label takes no focus";
+    EXPECT_EQ(QApplication::focusWidget(), w->general->txtTideHighHt) << "a label takes no focus";
   }
   EXPECT_EQ(Rec(kMoonPhase), DayMoonPhase(QDate(2004, 3, 4)).moonPhase) << "a stepped start recalculates";
 
   // A box that holds no date: the step is a reported failure and leaves the box alone.
-  w->txtStart->setFocus();
-  w->txtStart->setText("2004-02-30");
-  ClickLabel(w->lblStPlus);
+  w->general->txtStart->setFocus();
+  w->general->txtStart->setText("2004-02-30");
+  ClickLabel(w->general->lblStPlus);
   ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.lblStPlus_Click"));
-  EXPECT_EQ(w->txtStart->text(), "2004-02-30");
+  EXPECT_EQ(w->general->txtStart->text(), "2004-02-30");
 }
 
 TEST_F(EntryTest, CommentBoxesStoreLineBreaksEncoded) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
   ShowTab(2);
-  QTest::keyClicks(w->txtTarget, "x");  // the change flag is set at once, before leaving
+  QTest::keyClicks(w->comments->txtTarget, "x");  // the change flag is set at once, before leaving
   EXPECT_TRUE(w->cmdOK->isEnabled());
   EXPECT_EQ(Rec(kTargetSpecies), "");
   ShowTab(1);
-  w->txtObbos->setFocus();
-  QTest::keyClicks(w->txtObbos, "a");
-  QTest::keyClick(w->txtObbos, Qt::Key_Return);
-  QTest::keyClicks(w->txtObbos, "b");
-  QTest::keyClick(w->txtObbos, Qt::Key_Tab);
+  w->weather->txtObbos->setFocus();
+  QTest::keyClicks(w->weather->txtObbos, "a");
+  QTest::keyClick(w->weather->txtObbos, Qt::Key_Return);
+  QTest::keyClicks(w->weather->txtObbos, "b");
+  QTest::keyClick(w->weather->txtObbos, Qt::Key_Tab);
   EXPECT_EQ(Rec(kObbos), "a~CL~b");
   EXPECT_EQ(Rec(kTargetSpecies), "x");
   // Typing stops at the limit, a line break counting as two characters.
-  w->txtObbos->setFocus();
-  w->txtObbos->clear();
-  QTest::keyClicks(w->txtObbos, QString(499, QLatin1Char('y')));
-  QTest::keyClick(w->txtObbos, Qt::Key_Return);
-  EXPECT_EQ(w->txtObbos->toPlainText(), QString(499, QLatin1Char('y')));
-  QTest::keyClicks(w->txtObbos, "zz");
-  EXPECT_EQ(w->txtObbos->toPlainText(), QString(499, QLatin1Char('y')) + "z");
+  w->weather->txtObbos->setFocus();
+  w->weather->txtObbos->clear();
+  QTest::keyClicks(w->weather->txtObbos, QString(499, QLatin1Char('y')));
+  QTest::keyClick(w->weather->txtObbos, Qt::Key_Return);
+  EXPECT_EQ(w->weather->txtObbos->toPlainText(), QString(499, QLatin1Char('y')));
+  QTest::keyClicks(w->weather->txtObbos, "zz");
+  EXPECT_EQ(w->weather->txtObbos->toPlainText(), QString(499, QLatin1Char('y')) + "z");
   Click(w->cmdOK);
   EXPECT_EQ(Disk()[0][kObbos].size(), 500);
   EXPECT_EQ(Disk()[0][kTargetSpecies], "x");
@@ -669,59 +669,59 @@ class PickListTest : public EntryTest {
   }
   QStringList Items() const {
     QStringList s;
-    for (int i = 0; i < w->lstList->count(); ++i) s << w->lstList->item(i)->text();
+    for (int i = 0; i < w->comments->lstList->count(); ++i) s << w->comments->lstList->item(i)->text();
     return s;
   }
   void Choose(const QStringList& items) {
     for (const QString& t : items) {
-      const auto found = w->lstList->findItems(t, Qt::MatchExactly);
+      const auto found = w->comments->lstList->findItems(t, Qt::MatchExactly);
       ASSERT_EQ(found.size(), 1);
-      QTest::mouseClick(w->lstList->viewport(), Qt::LeftButton, {}, w->lstList->visualItemRect(found[0]).center());
+      QTest::mouseClick(w->comments->lstList->viewport(), Qt::LeftButton, {}, w->comments->lstList->visualItemRect(found[0]).center());
     }
   }
   // The list closes when anything else takes the focus; here a click into another box.
-  void LeaveList() { QTest::mouseClick(w->txtMethods->viewport(), Qt::LeftButton); }
+  void LeaveList() { QTest::mouseClick(w->comments->txtMethods->viewport(), Qt::LeftButton); }
 };
 
 TEST_F(PickListTest, ListIsReadSortedAndAppendsChosenItems) {
-  ClickLabel(w->lblDDTarget);
-  ASSERT_TRUE(w->lstList->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), w->lstList);
-  EXPECT_EQ(w->PickTarget(), "Targets");
+  ClickLabel(w->comments->lblDDTarget);
+  ASSERT_TRUE(w->comments->lstList->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), w->comments->lstList);
+  EXPECT_EQ(w->comments->PickTarget(), "Targets");
   EXPECT_EQ(Items(), (QStringList{"Bass", "bream", "Trout"}));
-  EXPECT_EQ(w->lstList->currentRow(), 0);
+  EXPECT_EQ(w->comments->lstList->currentRow(), 0);
   // Just below its label.
-  const QPoint below = w->lblDDTarget->mapTo(w->lstList->parentWidget(), QPoint(0, w->lblDDTarget->height()));
-  EXPECT_NEAR(w->lstList->y(), below.y() + 3, 1);
+  const QPoint below = w->comments->lblDDTarget->mapTo(w->comments->lstList->parentWidget(), QPoint(0, w->comments->lblDDTarget->height()));
+  EXPECT_NEAR(w->comments->lstList->y(), below.y() + 3, 1);
 
   Choose({"Trout", "Bass"});
   LeaveList();
-  EXPECT_FALSE(w->lstList->isVisible());
-  EXPECT_EQ(w->txtTarget->toPlainText(), "Bass\nTrout");
+  EXPECT_FALSE(w->comments->lstList->isVisible());
+  EXPECT_EQ(w->comments->txtTarget->toPlainText(), "Bass\nTrout");
   EXPECT_EQ(Rec(kTargetSpecies), "Bass~CL~Trout");
   EXPECT_TRUE(w->cmdOK->isEnabled());
   Click(w->cmdOK);
   ASSERT_EQ(Disk().size(), 1u);
   EXPECT_EQ(Disk()[0][kTargetSpecies], "Bass~CL~Trout");
 
-  w->txtCaught->setFocus();
-  QTest::keyClicks(w->txtCaught, "Carp");  // Save enabled again
-  ClickLabel(w->lblDDTarget);
+  w->comments->txtCaught->setFocus();
+  QTest::keyClicks(w->comments->txtCaught, "Carp");  // Save enabled again
+  ClickLabel(w->comments->lblDDTarget);
   Choose({"Bass", "Trout"});
   Click(w->cmdOK);  // Save takes the focus: the items go in and are saved at once
-  EXPECT_EQ(w->txtTarget->toPlainText(), "Bass\nTrout\nBass\nTrout");
+  EXPECT_EQ(w->comments->txtTarget->toPlainText(), "Bass\nTrout\nBass\nTrout");
   EXPECT_EQ(Disk()[0][kTargetSpecies], "Bass~CL~Trout~CL~Bass~CL~Trout");
 }
 
 TEST_F(PickListTest, TextEndingInALineBreakGetsNoEmptyLine) {
-  w->txtBait->setFocus();
-  w->txtBait->setPlainText("Worm\n");
+  w->comments->txtBait->setFocus();
+  w->comments->txtBait->setPlainText("Worm\n");
   dir.Write("Bait.txt", "Prawn\r\nSquid\r\n");
-  ClickLabel(w->lblDDBait);
-  EXPECT_EQ(w->PickTarget(), "Bait");
+  ClickLabel(w->comments->lblDDBait);
+  EXPECT_EQ(w->comments->PickTarget(), "Bait");
   Choose({"Squid"});
-  w->txtMethods->setFocus();
-  EXPECT_EQ(w->txtBait->toPlainText(), "Worm\nSquid");
+  w->comments->txtMethods->setFocus();
+  EXPECT_EQ(w->comments->txtBait->toPlainText(), "Worm\nSquid");
   EXPECT_EQ(Rec(kBaitUsed), "Worm~CL~Squid");
 }
 
@@ -734,64 +734,64 @@ TEST_F(PickListTest, ChosenItemsPastTheTypingLimitGoInWhole) {
     file += all.last() + "\r\n";
   }
   dir.Write("Species.txt", file.toUtf8());
-  ClickLabel(w->lblDDTarget);
-  ASSERT_EQ(w->lstList->count(), 25);
+  ClickLabel(w->comments->lblDDTarget);
+  ASSERT_EQ(w->comments->lstList->count(), 25);
   Choose(all);
   LeaveList();
-  EXPECT_EQ(w->txtTarget->toPlainText(), all.join('\n'));
+  EXPECT_EQ(w->comments->txtTarget->toPlainText(), all.join('\n'));
   EXPECT_EQ(Rec(kTargetSpecies), all.join("~CL~"));
   Click(w->cmdOK);
   ASSERT_EQ(Disk().size(), 1u);
   EXPECT_EQ(Disk()[0][kTargetSpecies], all.join("~CL~"));
   // Typing more is still refused.
-  w->txtTarget->setFocus();
-  w->txtTarget->moveCursor(QTextCursor::End);
-  QTest::keyClicks(w->txtTarget, "x");
-  EXPECT_EQ(w->txtTarget->toPlainText(), all.join('\n'));
+  w->comments->txtTarget->setFocus();
+  w->comments->txtTarget->moveCursor(QTextCursor::End);
+  QTest::keyClicks(w->comments->txtTarget, "x");
+  EXPECT_EQ(w->comments->txtTarget->toPlainText(), all.join('\n'));
 }
 
 TEST_F(PickListTest, OpeningAndClosingWithoutChoosingChangesNothing) {
   // Start from a clean window: the tab switch moved nothing into the record.
   ASSERT_FALSE(w->Changed());
-  ClickLabel(w->lblDDCaught);
-  ASSERT_TRUE(w->lstList->isVisible());
+  ClickLabel(w->comments->lblDDCaught);
+  ASSERT_TRUE(w->comments->lstList->isVisible());
   EXPECT_EQ(Items(), (QStringList{"Bass", "bream", "Trout"})) << "one species file serves both boxes";
   // The list of a right-hand frame ends just inside that frame's left edge.
-  EXPECT_LE(w->lstList->geometry().right(), w->txtCaught->parentWidget()->x() + 8);
-  w->txtTarget->setFocus();
-  EXPECT_FALSE(w->lstList->isVisible());
-  EXPECT_EQ(w->txtCaught->toPlainText(), "");
+  EXPECT_LE(w->comments->lstList->geometry().right(), w->comments->txtCaught->parentWidget()->x() + 8);
+  w->comments->txtTarget->setFocus();
+  EXPECT_FALSE(w->comments->lstList->isVisible());
+  EXPECT_EQ(w->comments->txtCaught->toPlainText(), "");
   EXPECT_FALSE(w->Changed());
   EXPECT_FALSE(w->cmdOK->isEnabled());
 }
 
 TEST_F(PickListTest, AnotherLabelRefillsWithoutAppending) {
-  ClickLabel(w->lblDDTarget);
+  ClickLabel(w->comments->lblDDTarget);
   Choose({"Bass"});
   dir.Write("Bait.txt", "Prawn");
-  ClickLabel(w->lblDDBait);
+  ClickLabel(w->comments->lblDDBait);
   EXPECT_EQ(Items(), QStringList{"Prawn"});
-  EXPECT_EQ(w->txtTarget->toPlainText(), "");
+  EXPECT_EQ(w->comments->txtTarget->toPlainText(), "");
   Choose({"Prawn"});
   LeaveList();
-  EXPECT_EQ(w->txtBait->toPlainText(), "Prawn");
-  EXPECT_EQ(w->txtTarget->toPlainText(), "");
+  EXPECT_EQ(w->comments->txtBait->toPlainText(), "Prawn");
+  EXPECT_EQ(w->comments->txtTarget->toPlainText(), "");
 }
 
 TEST_F(PickListTest, MissingOrEmptyFileShowsNothing) {
-  ClickLabel(w->lblDDMethods);
-  EXPECT_FALSE(w->lstList->isVisible());
+  ClickLabel(w->comments->lblDDMethods);
+  EXPECT_FALSE(w->comments->lstList->isVisible());
   dir.Write("Bait.txt", "\r\n\r\n");
-  ClickLabel(w->lblDDBait);
-  EXPECT_FALSE(w->lstList->isVisible());
+  ClickLabel(w->comments->lblDDBait);
+  EXPECT_FALSE(w->comments->lstList->isVisible());
   EXPECT_TRUE(TestHost().messages.empty());
 }
 
 TEST_F(PickListTest, EditLabelsOpenTheirFile) {
-  const std::pair<QWidget*, const char*> cases[] = {{w->lblEditTargets, "Species.txt"},
-                                                    {w->lblEditCaught, "Species.txt"},
-                                                    {w->lblEditBait, "Bait.txt"},
-                                                    {w->lblEditMethods, "Methods.txt"}};
+  const std::pair<QWidget*, const char*> cases[] = {{w->comments->lblEditTargets, "Species.txt"},
+                                                    {w->comments->lblEditCaught, "Species.txt"},
+                                                    {w->comments->lblEditBait, "Bait.txt"},
+                                                    {w->comments->lblEditMethods, "Methods.txt"}};
   for (const auto& [label, file] : cases) {
     TestHost().edited.clear();
     ClickLabel(label);
@@ -803,12 +803,12 @@ TEST_F(PickListTest, EditLabelsOpenTheirFile) {
 TEST_F(EntryTest, TitleBarCloseAndEscapeWhileABoxFails) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtTStart, "25:00");
-  ASSERT_EQ(QApplication::focusWidget(), w->txtTStart);
+  TypeAndLeave(w->general->txtTStart, "25:00");
+  ASSERT_EQ(QApplication::focusWidget(), w->general->txtTStart);
   // The keyboard cannot change the tab either.
-  QTest::keyClick(w->txtTStart, Qt::Key_Tab, Qt::ControlModifier);
+  QTest::keyClick(w->general->txtTStart, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(w->sstEntry->currentIndex(), 0);
-  QTest::keyClick(w->txtTStart, Qt::Key_Escape);
+  QTest::keyClick(w->general->txtTStart, Qt::Key_Escape);
   EXPECT_TRUE(w->isVisible()) << "Escape is no cancel button";
   w->close();
   EXPECT_FALSE(w->isVisible());
@@ -822,13 +822,13 @@ TEST_F(EntryTest, LeavingAStartDateWhileTheEndDateIsNoDateIsAReportedFailure) {
   ASSERT_TRUE(Open(1));
   // A phase that is not a number is calculated afresh.
   EXPECT_EQ(Rec(kMoonPhase), DayMoonPhase(QDate(2004, 3, 5)).moonPhase);
-  TypeAndLeave(w->txtStart, "2004-03-06");
+  TypeAndLeave(w->general->txtStart, "2004-03-06");
   ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.txtStart_Validate"));
   EXPECT_EQ(Rec(kStartDate), "2004-03-05");
   // Filling the end date puts things right.
-  TypeAndLeave(w->txtEnd, "2004-03-07");
-  TypeAndLeave(w->txtStart, "2004-03-06");
+  TypeAndLeave(w->general->txtEnd, "2004-03-07");
+  TypeAndLeave(w->general->txtStart, "2004-03-06");
   EXPECT_EQ(Rec(kStartDate), "2004-03-06");
   EXPECT_EQ(Rec(kEndDate), "2004-03-07");
 }
@@ -847,34 +847,34 @@ TEST_F(EntryTest, PictureTabLoadsRemovesAndStoresThePath) {
   gSQL.DeInit();
   ASSERT_EQ(dir.InitStore(), 0);
   ASSERT_TRUE(Open(1));
-  ASSERT_NE(w->picPanel, nullptr);
-  EXPECT_TRUE(w->picPanel->HasPicture());
-  EXPECT_TRUE(w->picPanel->cmdRemove->isEnabled());
-  EXPECT_FALSE(w->picPanel->cmdLoad->isEnabled());
-  EXPECT_EQ(w->picPanel->FrameWidth(), 6720);
-  EXPECT_EQ(w->picPanel->FrameHeight(), 3435);
+  ASSERT_NE(w->picture->picPanel, nullptr);
+  EXPECT_TRUE(w->picture->picPanel->HasPicture());
+  EXPECT_TRUE(w->picture->picPanel->cmdRemove->isEnabled());
+  EXPECT_FALSE(w->picture->picPanel->cmdLoad->isEnabled());
+  EXPECT_EQ(w->picture->picPanel->FrameWidth(), 6720);
+  EXPECT_EQ(w->picture->picPanel->FrameHeight(), 3435);
   EXPECT_NE(w->findChild<QWidget*>("picCatch"), nullptr);
   EXPECT_NE(w->findChild<QWidget*>("imgCatch"), nullptr);
   EXPECT_FALSE(w->cmdOK->isEnabled());
 
   ShowTab(3);
-  Click(w->picPanel->cmdRemove);
+  Click(w->picture->picPanel->cmdRemove);
   EXPECT_EQ(Rec(kPicture), "");
-  EXPECT_FALSE(w->picPanel->HasPicture());
+  EXPECT_FALSE(w->picture->picPanel->HasPicture());
   EXPECT_TRUE(w->cmdOK->isEnabled());
   EXPECT_EQ(QApplication::focusWidget(), w->cmdCancel);
 
   // A cancelled dialog changes nothing; a chosen file is stored and saved.
   Click(w->cmdOK);
   EXPECT_EQ(Disk()[0][kPicture], "");
-  Click(w->picPanel->cmdLoad);
+  Click(w->picture->picPanel->cmdLoad);
   EXPECT_FALSE(w->Changed());
   ASSERT_EQ(TestHost().dialogs.size(), 1u);
   EXPECT_EQ(TestHost().dialogs[0].title, "Select the image to display");
   TestHost().files.push_back(pic);
-  Click(w->picPanel->cmdLoad);
+  Click(w->picture->picPanel->cmdLoad);
   EXPECT_EQ(Rec(kPicture), pic);
-  EXPECT_TRUE(w->picPanel->HasPicture());
+  EXPECT_TRUE(w->picture->picPanel->HasPicture());
   Click(w->cmdOK);
   EXPECT_EQ(Disk()[0][kPicture], pic);
 }
@@ -907,9 +907,9 @@ TEST_F(EntryTest, SaveLightsWhileTypingAndCommitsTheBoxFirst) {
   }
   // A letter typed and taken back leaves Save grey and Close asks nothing.
   ASSERT_TRUE(Open(1));
-  QTest::mouseClick(w->txtTideHighHt, Qt::LeftButton);
-  QTest::keyClicks(w->txtTideHighHt, "x");
-  QTest::keyClick(w->txtTideHighHt, Qt::Key_Backspace);
+  QTest::mouseClick(w->general->txtTideHighHt, Qt::LeftButton);
+  QTest::keyClicks(w->general->txtTideHighHt, "x");
+  QTest::keyClick(w->general->txtTideHighHt, Qt::Key_Backspace);
   EXPECT_FALSE(w->cmdOK->isEnabled());
   QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
   EXPECT_TRUE(TestHost().messages.empty());
@@ -924,15 +924,15 @@ TEST_F(EntryTest, FailedCheckShowsWhatTheBoxExpects) {
     const char* typed;
     const char* hint;
     const char* mended;
-  } cases[] = {{w->txtStart, "2004-02-30", "Date in yyyy-mm-dd format", "2004-02-28"},
-               {w->txtTStart, "630", "Time in hh:mm format", "0630"},
-               {w->txtTideHigh, "24:00", "Time in hh:mm format", ""}};
+  } cases[] = {{w->general->txtStart, "2004-02-30", "Date in yyyy-mm-dd format", "2004-02-28"},
+               {w->general->txtTStart, "630", "Time in hh:mm format", "0630"},
+               {w->general->txtTideHigh, "24:00", "Time in hh:mm format", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     QTest::mouseClick(c.box, Qt::LeftButton);
     c.box->clear();
     QTest::keyClicks(c.box, c.typed);
-    QTest::mouseClick(w->txtTideHighHt, Qt::LeftButton);
+    QTest::mouseClick(w->general->txtTideHighHt, Qt::LeftButton);
     EXPECT_TRUE(c.box->hasFocus());
     EXPECT_EQ(QToolTip::text(), c.hint);
     // Mended: the hint goes with the colour.
@@ -947,7 +947,7 @@ TEST_F(EntryTest, FailedCheckShowsWhatTheBoxExpects) {
 TEST_F(EntryTest, FailedSaveKeepsTheChangesForALaterSave) {
   SetUpStore();
   ASSERT_TRUE(Open(0));
-  TypeAndLeave(w->txtAirTemp, "17");
+  TypeAndLeave(w->weather->txtAirTemp, "17");
   QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner);
   Click(w->cmdOK);
   EXPECT_GE(TestHost().CountTitled("Nembo Error"), 1);
@@ -961,7 +961,7 @@ TEST_F(EntryTest, FailedSaveKeepsTheChangesForALaterSave) {
   EXPECT_EQ(TestHost().CountTitled("Save Changes"), 1);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->Changed());
-  EXPECT_EQ(w->txtAirTemp->text(), "17");
+  EXPECT_EQ(w->weather->txtAirTemp->text(), "17");
 
   QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   TestHost().messages.clear();

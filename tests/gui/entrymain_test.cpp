@@ -89,7 +89,7 @@ TEST_F(EntryMainTest, AddEditDeleteRoundTrip) {
   Open(Locations());
   WhenEditorOpens([this](fEntry* e) {
     EXPECT_FALSE(window->lvwEntry->isEnabled()) << "the list is greyed while the editor is open";
-    TypeAndLeave(e->txtStart, "2000-06-21");
+    TypeAndLeave(e->general->txtStart, "2000-06-21");
     TestHost().answers.push_back(MsgResult::Yes);
     QTest::mouseClick(e->cmdCancel, Qt::LeftButton);
   });
@@ -104,9 +104,9 @@ TEST_F(EntryMainTest, AddEditDeleteRoundTrip) {
   window->activateWindow();
   SelectRow(0);
   WhenEditorOpens([](fEntry* e) {
-    EXPECT_EQ(e->txtStart->text(), "2000-06-21");
+    EXPECT_EQ(e->general->txtStart->text(), "2000-06-21");
     EXPECT_FALSE(e->cmdOK->isEnabled());
-    TypeAndLeave(e->txtAirTemp, "14");
+    TypeAndLeave(e->weather->txtAirTemp, "14");
     QTest::mouseClick(e->cmdOK, Qt::LeftButton);
     QTest::mouseClick(e->cmdCancel, Qt::LeftButton);
   });

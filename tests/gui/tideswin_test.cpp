@@ -267,9 +267,9 @@ TEST_F(TidesWindowTest, EntryEditorFillsTidesAndKeepsTypedValues) {
   ASSERT_TRUE(w->Prepare(0, false));
   ShowDialog(w.get());
   // A new entry (today, 06:00 to 12:00) gets tides at once.
-  EXPECT_FALSE(w->txtTideHigh->text().isEmpty());
-  EXPECT_FALSE(w->txtTideLowHt->text().isEmpty());
-  EXPECT_GE(w->optTideSt->checkedId(), 0);
+  EXPECT_FALSE(w->general->txtTideHigh->text().isEmpty());
+  EXPECT_FALSE(w->general->txtTideLowHt->text().isEmpty());
+  EXPECT_GE(w->general->optTideSt->checkedId(), 0);
   auto typeAndLeave = [](QLineEdit* box, const QString& text) {
     box->setFocus();
     box->clear();
@@ -277,49 +277,49 @@ TEST_F(TidesWindowTest, EntryEditorFillsTidesAndKeepsTypedValues) {
     QTest::keyClick(box, Qt::Key_Tab);
   };
   // 2016-02-10, official: low 04:05 -1.4 ft, high 09:58 8.2 ft, low 16:38 -1.5 ft.
-  typeAndLeave(w->txtStart, "2016-02-10");
-  typeAndLeave(w->txtEnd, "2016-02-10");
-  EXPECT_EQ(w->txtTideHigh->text(), "09:58");
-  EXPECT_EQ(w->txtTideLow->text(), "04:05");
-  EXPECT_NEAR(w->txtTideHighHt->text().toDouble(), 8.2, 0.15);
-  EXPECT_NEAR(w->txtTideLowHt->text().toDouble(), -1.4, 0.15);
-  EXPECT_EQ(w->optTideSt->checkedId(), 3);   // rising two hours after the low: Run In
-  EXPECT_EQ(w->optTideEnd->checkedId(), 1);  // two hours after the high at 12:00: Run Out
+  typeAndLeave(w->general->txtStart, "2016-02-10");
+  typeAndLeave(w->general->txtEnd, "2016-02-10");
+  EXPECT_EQ(w->general->txtTideHigh->text(), "09:58");
+  EXPECT_EQ(w->general->txtTideLow->text(), "04:05");
+  EXPECT_NEAR(w->general->txtTideHighHt->text().toDouble(), 8.2, 0.15);
+  EXPECT_NEAR(w->general->txtTideLowHt->text().toDouble(), -1.4, 0.15);
+  EXPECT_EQ(w->general->optTideSt->checkedId(), 3);   // rising two hours after the low: Run In
+  EXPECT_EQ(w->general->optTideEnd->checkedId(), 1);  // two hours after the high at 12:00: Run Out
   EXPECT_EQ(w->WorkingRecord().Field(entry::kHighTide), "09:58");
   EXPECT_EQ(w->WorkingRecord().Field(entry::kTideStart), "3");
 
   // A typed high water stays; the rest follows the new start time.
-  typeAndLeave(w->txtTideHigh, "10:30");
-  typeAndLeave(w->txtTStart, "04:20");
-  EXPECT_EQ(w->txtTideHigh->text(), "10:30");
-  EXPECT_EQ(w->txtTideLow->text(), "04:05");
-  EXPECT_EQ(w->optTideSt->checkedId(), 2);  // within half an hour of the low: Bottom
+  typeAndLeave(w->general->txtTideHigh, "10:30");
+  typeAndLeave(w->general->txtTStart, "04:20");
+  EXPECT_EQ(w->general->txtTideHigh->text(), "10:30");
+  EXPECT_EQ(w->general->txtTideLow->text(), "04:05");
+  EXPECT_EQ(w->general->optTideSt->checkedId(), 2);  // within half an hour of the low: Bottom
   // A clicked tide state is the user's too.
-  QAbstractButton* top = w->optTideEnd->button(0);
+  QAbstractButton* top = w->general->optTideEnd->button(0);
   QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(8, top->height() / 2));
-  ASSERT_EQ(w->optTideEnd->checkedId(), 0);
-  typeAndLeave(w->txtTEnd, "16:40");
-  EXPECT_EQ(w->optTideEnd->checkedId(), 0);
+  ASSERT_EQ(w->general->optTideEnd->checkedId(), 0);
+  typeAndLeave(w->general->txtTEnd, "16:40");
+  EXPECT_EQ(w->general->optTideEnd->checkedId(), 0);
 
   // A year the tide data does not cover: said once, and the fields stay as they are.
   TestHost().Clear();
-  typeAndLeave(w->txtStart, "2150-01-01");
+  typeAndLeave(w->general->txtStart, "2150-01-01");
   ASSERT_EQ(TestHost().CountTitled("Tide Data"), 1);
   for (const auto& m : TestHost().messages) {
     if (m.title == "Tide Data") {
       EXPECT_TRUE(m.text.contains("1700 to 2100")) << m.text.toStdString();
     }
   }
-  EXPECT_EQ(w->txtTideLow->text(), "04:05");
-  EXPECT_EQ(w->txtTideHigh->text(), "10:30");
+  EXPECT_EQ(w->general->txtTideLow->text(), "04:05");
+  EXPECT_EQ(w->general->txtTideHigh->text(), "10:30");
 
   // A location with no station near leaves the fields alone.
   TestHost().Clear();
-  w->cboLocation->setFocus();
-  w->cboLocation->setCurrentIndex(1);
-  QTest::keyClick(w->cboLocation, Qt::Key_Tab);
+  w->general->cboLocation->setFocus();
+  w->general->cboLocation->setCurrentIndex(1);
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
   EXPECT_EQ(w->WorkingRecord().Field(entry::kLocNo), "2");
-  EXPECT_EQ(w->txtTideLow->text(), "04:05");
+  EXPECT_EQ(w->general->txtTideLow->text(), "04:05");
   EXPECT_EQ(TestHost().CountTitled("Tide Data"), 0);
 }
 

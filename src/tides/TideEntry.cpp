@@ -20,7 +20,7 @@ QString LocalClock(qint64 utc, const ClockOffset& offset) {
   qint64 local = utc + offset(guess);
   const QDate day = QDateTime::fromSecsSinceEpoch(local, Qt::UTC).date();
   if (day != guess) local = utc + offset(day);
-  const qint64 minutes = (local + 30) / 60;  // to the nearest minute
+  const qint64 minutes = RoundToMinute(local) / 60;
   const int m = int(((minutes % 1440) + 1440) % 1440);
   return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
 }

@@ -13,6 +13,18 @@ constexpr double kDeg = M_PI / 180.0;
 // which are a stand of the water rather than a high and a low anyone fishes by.
 constexpr qint64 kSampleStep = 600;
 
+// Longest the old year's terms are kept past midnight while the two years' curves disagree.
+constexpr qint64 kMaxSwitchDelay = 6 * 3600;
+
+qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+double SlopeOf(const std::vector<double>& amp, const std::vector<double>& omega, const std::vector<double>& phase,
+               double dt) {
+  double v = 0;
+  for (size_t i = 0; i < amp.size(); ++i) v -= amp[i] * omega[i] * std::sin(omega[i] * dt + phase[i]);
+  return v;
+}
+
 qint64 DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
   const qint64 era = (y >= 0 ? y : y - 399) / 400;
@@ -33,6 +45,8 @@ int UtcYear(qint64 utc) {
   while (YearStartUtc(y + 1) <= utc) ++y;
   return y;
 }
+
+qint64 RoundToMinute(qint64 utc) { return FloorDiv(utc + 30, 60) * 60; }
 
 TidePredictor::TidePredictor(const TideCatalogue& catalogue, int station)
     : catalogue_(&catalogue), station_(&catalogue.station(station)), reference_(station_) {
@@ -72,8 +86,36 @@ const TidePredictor::YearTerms& TidePredictor::terms(int year) const {
   return years_.emplace(year, std::move(t)).first->second;
 }
 
+qint64 TidePredictor::yearSwitch(int year) const {
+  auto it = switches_.find(year);
+  if (it != switches_.end()) return it->second;
+  const qint64 midnight = YearStartUtc(year);
+  qint64 at = midnight;
+  // Each year's node factors and equilibrium arguments leave a small step in the curve at
+  // midnight. Where one year's curve is still rising and the other's already falling there
+  // (or the other way round), switching at midnight would lose the extremum between them or
+  // count it twice; the switch waits until both agree.
+  if (file_->hasYear(year) && file_->hasYear(year - 1)) {
+    const YearTerms& a = terms(year - 1);
+    const YearTerms& b = terms(year);
+    for (qint64 c = midnight; c <= midnight + kMaxSwitchDelay; c += 60) {
+      if ((SlopeOf(a.amp, a.omega, a.phase, double(c - a.start)) > 0) ==
+          (SlopeOf(b.amp, b.omega, b.phase, double(c - b.start)) > 0)) {
+        at = c;
+        break;
+      }
+    }
+  }
+  return switches_.emplace(year, at).first->second;
+}
+
+int TidePredictor::termsYear(qint64 utc) const {
+  const int year = UtcYear(utc);
+  return utc < yearSwitch(year) ? year - 1 : year;
+}
+
 double TidePredictor::harmonicHeight(qint64 utc) const {
-  const YearTerms& t = terms(UtcYear(utc));
+  const YearTerms& t = terms(termsYear(utc));
   const double dt = double(utc - t.start);
   double h = reference_->datum;
   for (size_t i = 0; i < t.amp.size(); ++i) h += t.amp[i] * std::cos(t.omega[i] * dt + t.phase[i]);
@@ -81,28 +123,30 @@ double TidePredictor::harmonicHeight(qint64 utc) const {
 }
 
 double TidePredictor::harmonicSlope(qint64 utc) const {
-  const YearTerms& t = terms(UtcYear(utc));
-  const double dt = double(utc - t.start);
-  double s = 0;
-  for (size_t i = 0; i < t.amp.size(); ++i) s -= t.amp[i] * t.omega[i] * std::sin(t.omega[i] * dt + t.phase[i]);
-  return s * 3600.0;
+  const YearTerms& t = terms(termsYear(utc));
+  return SlopeOf(t.amp, t.omega, t.phase, double(utc - t.start)) * 3600.0;
 }
 
 std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) const {
   std::vector<TideEvent> out;
   if (to <= from) return out;
   // Node factors and equilibrium arguments change at each new year: one segment per year.
+  // Samples sit on a fixed grid of kSampleStep (plus the segment's ends), whatever the span
+  // asked for, so that every span finds the same highs and lows.
   for (qint64 a = from; a < to;) {
-    const int year = UtcYear(a);
-    const qint64 b = std::min(to, YearStartUtc(year + 1));
+    const int year = termsYear(a);
+    const qint64 begin = std::max(yearSwitch(year), FloorDiv(a, kSampleStep) * kSampleStep);
+    const qint64 segmentEnd = yearSwitch(year + 1);
+    const qint64 b = std::min(segmentEnd, (FloorDiv(to - 1, kSampleStep) + 1) * kSampleStep);
     const YearTerms& t = terms(year);
     const size_t n = t.amp.size();
     // Slope (without the common factor) by rotating each term's phasor one step at a time.
     std::vector<double> c(n), s(n), cd(n), sd(n), w(n);
+    auto phasorsAt = [&](qint64 at) {
+      for (size_t i = 0; i < n; ++i) sincos(t.omega[i] * double(at - t.start) + t.phase[i], &s[i], &c[i]);
+    };
+    phasorsAt(begin);
     for (size_t i = 0; i < n; ++i) {
-      const double th = t.omega[i] * double(a - t.start) + t.phase[i];
-      c[i] = std::cos(th);
-      s[i] = std::sin(th);
       cd[i] = std::cos(t.omega[i] * kSampleStep);
       sd[i] = std::sin(t.omega[i] * kSampleStep);
       w[i] = t.amp[i] * t.omega[i];
@@ -119,9 +163,9 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
     };
     double prev = 0;
     for (size_t i = 0; i < n; ++i) prev -= w[i] * s[i];
-    qint64 tp = a;
+    qint64 tp = begin;
     while (tp < b) {
-      qint64 tn = std::min(b, tp + kSampleStep);
+      const qint64 tn = std::min(b, (FloorDiv(tp, kSampleStep) + 1) * kSampleStep);
       double next;
       if (tn - tp == kSampleStep) {
         next = 0;
@@ -133,7 +177,9 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
           next -= w[i] * sn;
         }
       } else {
-        next = exactSlope(double(tn - t.start));
+        phasorsAt(tn);
+        next = 0;
+        for (size_t i = 0; i < n; ++i) next -= w[i] * s[i];
       }
       const bool rising = prev > 0;
       if ((prev > 0 && next <= 0) || (prev < 0 && next >= 0)) {

@@ -57,6 +57,11 @@ private:
     std::vector<double> phase;  // radians at the year's start
   };
   const YearTerms& terms(int year) const;
+  // Where year's terms take over from the year before's: 00:00 UTC on 1 January, or a few
+  // minutes later when the two years' curves disagree then on rising or falling.
+  qint64 yearSwitch(int year) const;
+  // The year whose terms hold at utc.
+  int termsYear(qint64 utc) const;
   std::vector<TideEvent> referenceEvents(qint64 from, qint64 to) const;
 
   const TideCatalogue* catalogue_;
@@ -64,11 +69,14 @@ private:
   const Station* reference_;
   const TideFile* file_;
   mutable std::map<int, YearTerms> years_;
+  mutable std::map<int, qint64> switches_;
 };
 
 // Calendar helpers in UTC.
 qint64 YearStartUtc(int year);
 int UtcYear(qint64 utc);
+// Seconds to the nearest whole minute (half a minute up), before 1970 as after.
+qint64 RoundToMinute(qint64 utc);
 
 // Tide state codes as the entry stores them: 0 Top, 1 Run Out, 2 Bottom, 3 Run In.
 // Top or Bottom within 30 minutes of a high or low; otherwise falling or rising towards the next event.

@@ -284,7 +284,7 @@ int RunTides(const QStringList& args, std::FILE* out, std::FILE* err) {
     const std::vector<int> widths = {10, 5, 4};
     WriteLine(out, {"date", "time", "kind", "height"}, table, widths);
     for (const TideEvent& e : events) {
-      const QDateTime local = QDateTime::fromSecsSinceEpoch(e.utc + 30 - (e.utc + 30) % 60, tz);
+      const QDateTime local = QDateTime::fromSecsSinceEpoch(RoundToMinute(e.utc), tz);
       WriteLine(out,
                 {local.date().toString(QStringLiteral("yyyy-MM-dd")), local.time().toString(QStringLiteral("hh:mm")),
                  e.high ? QStringLiteral("high") : QStringLiteral("low"),

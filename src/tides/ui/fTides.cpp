@@ -26,7 +26,7 @@ namespace {
 constexpr qint64 kCurveStep = 300;
 
 QString Clock(qint64 utc, const QTimeZone& zone) {
-  return QDateTime::fromSecsSinceEpoch(utc + 30 - ((utc + 30) % 60 + 60) % 60, zone).toString(QStringLiteral("hh:mm"));
+  return QDateTime::fromSecsSinceEpoch(RoundToMinute(utc), zone).toString(QStringLiteral("hh:mm"));
 }
 
 // One point with its own fixed label: Qt Charts labels a point only with its coordinates otherwise.

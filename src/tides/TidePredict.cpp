@@ -220,9 +220,10 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
           }
           x = 0.5 * (lo + hi);
         }
-        const double root = std::round(x);
+        // Down to the whole second, so that the span a turn falls in is the span its second is in.
+        const double root = std::floor(x);
         const qint64 at = t.start + qint64(root);
-        if (at >= from && at < to) out.push_back({at, rising, height(root)});
+        if (at >= from && at < to) out.push_back({at, rising, height(x)});
       }
       prev = next;
       tp = tn;

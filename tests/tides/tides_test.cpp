@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <tcd.h>
 
 #include "TestDir.h"
@@ -45,6 +46,7 @@ struct Official {
   qint64 alt;  // the other reading of a time in the hour repeated when daylight saving ends
   bool high;
   double feet;
+  double cm;  // NaN where the table gives no height
   QDate date;
 };
 
@@ -64,25 +66,44 @@ std::vector<Official> ReadOfficial(const QString& file, const char* zone) {
       const QDateTime other = QDateTime::fromSecsSinceEpoch(utc + shift, tz);
       if (other.date() == d && other.time() == t) alt = utc + shift;
     }
-    out.push_back({utc, alt, item.child_value("highlow")[0] == 'H', std::atof(item.child_value("predictions_in_ft")), d});
+    out.push_back({utc, alt, item.child_value("highlow")[0] == 'H', std::atof(item.child_value("predictions_in_ft")),
+                   std::atof(item.child_value("predictions_in_cm")), d});
+  }
+  return out;
+}
+
+// High-water times only, as Unix seconds one a line.
+std::vector<Official> ReadOfficialHighTimes(const QString& file) {
+  QFile f(QStringLiteral(NEMBO_TIDE_TABLES) + "/" + file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+  std::vector<Official> out;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    const qint64 utc = line.trimmed().toLongLong();
+    out.push_back({utc, utc, true, NAN, NAN, QDateTime::fromSecsSinceEpoch(utc, Qt::UTC).date()});
   }
   return out;
 }
 
 struct Agreement {
-  int events = 0, matched = 0, extra = 0, timeMisses = 0, heightMisses = 0;
-  double maxMinutes = 0, meanMinutes = 0, maxFeet = 0;
+  int events = 0, matched = 0, extra = 0, timeMisses = 0;
+  double maxMinutes = 0, meanMinutes = 0, maxCm = 0, maxSlope = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const Agreement& a) {
   return os << a.matched << " of " << a.events << " official events matched, " << a.extra << " extra; " << a.timeMisses
-            << " more than 2 min off, " << a.heightMisses << " more than 0.1 ft off; time error mean " << a.meanMinutes
-            << " min, max " << a.maxMinutes << " min; height error max " << a.maxFeet << " ft";
+            << " more than 2 min off; time error mean " << a.meanMinutes << " min, max " << a.maxMinutes
+            << " min; height error max " << a.maxCm << " cm; reference slope at the official times up to "
+            << a.maxSlope << " per hour";
 }
 
-// Each official event against our nearest event of the same kind (within an hour).
+// Each official event against our nearest event of the same kind (within an hour). Besides the
+// time and height errors, the slope of the reference curve where the official event puts the
+// turn (moved back by a subordinate's offset): how far the two curves differ, whatever the
+// tide's range, which the time error alone does not tell at a small, flat tide.
 Agreement Compare(const TidePredictor& p, const std::vector<Official>& off) {
   Agreement a;
+  const bool heights = !std::isnan(off.front().cm);
   const std::vector<TideEvent> ours = p.events(off.front().utc - 1800, off.back().utc + 1800);
   std::vector<bool> used(ours.size());
   double sum = 0;
@@ -99,15 +120,18 @@ Agreement Compare(const TidePredictor& p, const std::vector<Official>& off) {
     used[size_t(best)] = true;
     ++a.matched;
     const double mins = bestDt / 60.0;
-    const double dft = std::fabs(ours[size_t(best)].height - o.feet);
     sum += mins;
-    // Official times are to the minute and heights to 0.1 ft: allow their rounding.
+    // Official times are to the minute: allow their rounding.
     if (mins > 2.5) ++a.timeMisses;
-    if (dft > 0.15) ++a.heightMisses;
     a.maxMinutes = std::max(a.maxMinutes, mins);
-    a.maxFeet = std::max(a.maxFeet, dft);
+    if (heights) a.maxCm = std::max(a.maxCm, std::fabs(ours[size_t(best)].height * 30.48 - o.cm));
+    const qint64 e = ours[size_t(best)].utc;
+    const qint64 at = std::llabs(e - o.utc) <= std::llabs(e - o.alt) ? o.utc : o.alt;
+    const qint64 add = p.station().subordinate ? 60 * qint64(o.high ? p.station().highTimeAdd : p.station().lowTimeAdd) : 0;
+    a.maxSlope = std::max(a.maxSlope, std::fabs(p.harmonicSlope(at - add)));
   }
-  for (bool u : used) a.extra += !u;
+  // A table of high waters only says nothing of the lows.
+  for (size_t k = 0; k < ours.size(); ++k) a.extra += !used[k] && (heights || ours[k].high);
   a.meanMinutes = a.matched ? sum / a.matched : 0;
   return a;
 }
@@ -119,30 +143,46 @@ std::vector<TideEvent> LocalDay(const TidePredictor& p, const QDate& d, const ch
 
 }  // namespace
 
-// Harmonic constants of the free file against NOAA's published tables. Threemile Cut meets
-// 2 minutes and 0.1 ft everywhere. Portsmouth (through Portland, re-analysed since the free
-// file) and Fort Kamehameha (a small, flat mixed tide whose amplitudes the free file rounds
-// to 0.01 ft) do not: their figures are printed and held where they are today.
+// Harmonic constants of the free file against NOAA's published tables (tests/data/tides/README.md),
+// each held at what it reaches today. The Georgia and New Jersey stations meet 2 minutes and
+// 3 cm everywhere. Portland's subordinates do not: Portland was re-analysed after the free file
+// was made, and its curve is three times further from the official one than Fort Pulaski's
+// (maxSlope). Fort Kamehameha meets 3 cm, and its curve is as close to the official one as
+// Fort Pulaski's, but its tide is so small and flat that those few thousandths of a foot per
+// hour of slope move its highs and lows by minutes.
 TEST(TideAccuracy, AgainstOfficialTables) {
   struct Case {
     const char* file;
     QString station;
-    const char* zone;
-    int maxTimeMisses;
+    const char* zone;  // nullptr: a table of UTC high-water times
+    double maxMean;    // minutes
     double maxMinutes;
+    int maxTimeMisses;
+    double maxCm;
+    double maxSlope;  // feet per hour
   } cases[] = {
-      {"8675843.annual.xml", kThreemile, "America/New_York", 0, 2.5},
-      {"8423745.annual.xml", kPortsmouth, "America/New_York", 200, 6},
-      {"1612366.annual.xml", kPearl, "Pacific/Honolulu", 760, 36},
+      {"8675843.annual.xml", kThreemile, "America/New_York", 0.5, 2, 0, 3, 0.03},
+      {"8675843.2012.annual.xml", kThreemile, "America/New_York", 0.5, 2, 0, 3, 0.03},
+      {"TEC3463.annual.xml", QStringLiteral("Blackbeard Island, Georgia"), "America/New_York", 0.5, 2.5, 0, 3, 0.045},
+      {"8535805_2020_high_times_utc.txt", QStringLiteral("Swain Channel, Taylor Sound, Cape May Inlet, New Jersey"), nullptr, 0.65, 2, 0, 0, 0.02},
+      {"8423745.annual.xml", kPortsmouth, "America/New_York", 1.4, 5.5, 180, 4.1, 0.085},
+      {"8423745.2013.annual.xml", kPortsmouth, "America/New_York", 1.4, 6.5, 180, 4.5, 0.09},
+      {"8427031.annual.xml", QStringLiteral("Gosport Harbor, Isles of Shoals, New Hampshire"), "America/New_York", 1.3, 5, 140, 4.3, 0.085},
+      {"1612366.annual.xml", kPearl, "Pacific/Honolulu", 3.6, 36, 755, 3, 0.03},
   };
   for (const Case& c : cases) {
-    const Agreement a = Compare(Predictor(c.station), ReadOfficial(QString::fromLatin1(c.file), c.zone));
+    const QString file = QString::fromLatin1(c.file);
+    const auto off = c.zone ? ReadOfficial(file, c.zone) : ReadOfficialHighTimes(file);
+    ASSERT_GT(off.size(), 700u) << c.file;
+    const Agreement a = Compare(Predictor(c.station), off);
     std::cout << c.file << ": " << a << "\n";
     EXPECT_EQ(a.matched, a.events) << c.file << ": " << a;
     EXPECT_EQ(a.extra, 0) << c.file << ": " << a;
-    EXPECT_EQ(a.heightMisses, 0) << c.file << ": " << a;
-    EXPECT_LE(a.timeMisses, c.maxTimeMisses) << c.file << ": " << a;
+    EXPECT_LE(a.meanMinutes, c.maxMean) << c.file << ": " << a;
     EXPECT_LE(a.maxMinutes, c.maxMinutes) << c.file << ": " << a;
+    EXPECT_LE(a.timeMisses, c.maxTimeMisses) << c.file << ": " << a;
+    EXPECT_LE(a.maxCm, c.maxCm) << c.file << ": " << a;
+    EXPECT_LE(a.maxSlope, c.maxSlope) << c.file << ": " << a;
   }
 }
 
@@ -183,6 +223,83 @@ TEST(TideAccuracy, AwkwardDays) {
   const qint64 ny = YearStartUtc(2016);
   EXPECT_NEAR(ref.harmonicHeight(ny - 1), ref.harmonicHeight(ny), 0.2);
   EXPECT_LT(std::fabs(ref.harmonicHeight(ny) - ref.harmonicHeight(ny + 3600)), 3.0);
+}
+
+// Each year's node factors and equilibrium arguments leave a small step in the curve at
+// midnight on 1 January; at some stations one year's curve is still rising there while the
+// next one's is already falling. No extremum may be lost or doubled there, and a span ending at
+// midnight and one starting there find together what one span across it finds.
+TEST(TidePrediction, NewYearAtEveryStation) {
+  const TideCatalogue& c = FreeData();
+  int stations = 0, boundaries = 0;
+  for (int i = 0; i < c.size(); ++i) {
+    if (c.station(i).subordinate) continue;
+    ++stations;
+    const TidePredictor p(c, i);
+    for (int year = 2010; year <= 2030; ++year) {
+      const qint64 ny = YearStartUtc(year);
+      const auto all = p.events(ny - 86400, ny + 86400);
+      for (size_t k = 1; k < all.size(); ++k)
+        ASSERT_NE(all[k].high, all[k - 1].high)
+            << c.station(i).name.toStdString() << " " << year << ": two " << (all[k].high ? "highs" : "lows") << " at "
+            << all[k - 1].utc - ny << " s and " << all[k].utc - ny << " s from midnight";
+      auto parts = p.events(ny - 86400, ny);
+      const auto after = p.events(ny, ny + 86400);
+      parts.insert(parts.end(), after.begin(), after.end());
+      ASSERT_EQ(parts.size(), all.size()) << c.station(i).name.toStdString() << " " << year;
+      for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(parts[k].utc, all[k].utc) << c.station(i).name.toStdString() << " " << year;
+      ++boundaries;
+    }
+  }
+  EXPECT_GT(stations, 1000);
+  EXPECT_EQ(boundaries, stations * 21);
+}
+
+// The highs and lows are the turns of the curve to the second: a scan of the slope's sign at
+// every second finds the same ones, except pairs closer than the search's ten-minute step.
+TEST(TidePrediction, ExtremaAgainstASecondBySecondScan) {
+  struct Case {
+    QString station;
+    qint64 from;
+  } cases[] = {
+      {kPearl, YearStartUtc(2016) - 5 * 86400},  // small and flat, across the new year
+      {QStringLiteral("Portland, Casco Bay, Maine"), YearStartUtc(2016) + 150 * 86400},
+      {QStringLiteral("Pensacola, Florida"), YearStartUtc(2016) + 40 * 86400},
+  };
+  for (const Case& c : cases) {
+    const TidePredictor p = Predictor(c.station);
+    const qint64 to = c.from + 10 * 86400;
+    const auto ev = p.events(c.from, to);
+    std::vector<std::pair<qint64, bool>> scan;
+    double prev = p.harmonicSlope(c.from);
+    for (qint64 t = c.from + 1; t < to; ++t) {
+      const double s = p.harmonicSlope(t);
+      if ((prev > 0) != (s > 0)) scan.push_back({std::fabs(prev) < std::fabs(s) ? t - 1 : t, prev > 0});
+      prev = s;
+    }
+    ASSERT_GT(scan.size(), 15u) << c.station.toStdString();
+    size_t k = 0;
+    for (size_t j = 0; j < scan.size(); ++j) {
+      const bool closePair = (j > 0 && scan[j].first - scan[j - 1].first < 600) ||
+                             (j + 1 < scan.size() && scan[j + 1].first - scan[j].first < 600);
+      if (closePair) continue;
+      ASSERT_LT(k, ev.size()) << c.station.toStdString();
+      EXPECT_EQ(ev[k].high, scan[j].second) << c.station.toStdString() << " at " << scan[j].first;
+      EXPECT_LE(std::llabs(ev[k].utc - scan[j].first), 1) << c.station.toStdString() << " at " << scan[j].first;
+      EXPECT_NEAR(ev[k].height, p.harmonicHeight(scan[j].first), 1e-4);
+      ++k;
+    }
+    EXPECT_EQ(k, ev.size()) << c.station.toStdString();
+  }
+}
+
+TEST(TidePrediction, RoundToMinute) {
+  const std::pair<qint64, qint64> cases[] = {
+      {0, 0},       {29, 0},      {30, 60},     {89, 60},     {90, 120},      {-1, 0},
+      {-30, 0},     {-31, -60},   {-89, -60},   {-90, -60},   {-91, -120},    {-100, -120},
+      {1451606399, 1451606400},   {-315619170, -315619140},   {-315619171, -315619200},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(RoundToMinute(in), want) << in;
 }
 
 // Semidiurnal, mixed and diurnal stations: two highs a day, two unequal highs, one high.
@@ -269,7 +386,7 @@ TEST(TideCatalogue, StationsSearchAndNearest) {
 namespace {
 
 // A small TCD file of our own: one reference station whose constants cover 2000..2002.
-void MakeTcd(const QString& path, bool withConstants) {
+void MakeTcd(const QString& path, bool withConstants, NV_INT32 zoneOffset = 0) {
   static char m2[] = "M2";
   static char s2[] = "S2";
   char* names[] = {m2, s2};
@@ -292,6 +409,7 @@ void MakeTcd(const QString& path, bool withConstants) {
   rec.level_units = NV_U_BYTE(find_level_units(const_cast<char*>("meters")));
   rec.datum = NV_INT16(find_or_add_datum(const_cast<char*>("Chart Datum"), &db));
   rec.datum_offset = 1.0f;
+  rec.zone_offset = zoneOffset;
   rec.min_direction = rec.max_direction = 361;
   rec.flood_begins = rec.ebb_begins = NULLSLACKOFFSET;
   if (withConstants) {
@@ -336,6 +454,34 @@ TEST(TideCatalogue, BadFilesAndYears) {
     EXPECT_TRUE(e.message.contains("2000 to 2002")) << e.message.toStdString();
   }
   EXPECT_THROW(TidePredictor(c, 1), TideError);  // no constants at all
+}
+
+// Epochs referred to a zone meridian (zone_offset, hhmm east of UTC): the same epochs at
+// -0400 instead of -0500 put a high of 5:00 EST at 4:00 EST, libtcd's own example.
+TEST(TideCatalogue, ZoneOffsetOfTheEpochs) {
+  TestDir dir;
+  const qint64 from = YearStartUtc(2001) + 100 * 86400;
+  std::vector<TideEvent> utc;
+  for (const auto& [zone, hoursLater] : {std::pair{0, 0.0}, {-500, 5.0}, {-400, 4.0}, {530, -5.5}, {1245, -12.75}}) {
+    const QString path = dir.File(QStringLiteral("zone%1.tcd").arg(zone));
+    MakeTcd(path, true, zone);
+    TideCatalogue c;
+    c.load({path});
+    ASSERT_EQ(c.size(), 1);
+    const qint64 shift = qint64(hoursLater * 3600);
+    const auto ev = TidePredictor(c, 0).events(from + shift, from + shift + 2 * 86400);
+    if (zone == 0) {
+      utc = ev;
+      ASSERT_GE(utc.size(), 7u);
+      continue;
+    }
+    ASSERT_EQ(ev.size(), utc.size()) << zone;
+    for (size_t k = 0; k < ev.size(); ++k) {
+      EXPECT_LE(std::llabs(ev[k].utc - utc[k].utc - shift), 1) << zone;
+      EXPECT_EQ(ev[k].high, utc[k].high);
+      EXPECT_NEAR(ev[k].height, utc[k].height, 1e-4);
+    }
+  }
 }
 
 // Station per location: the user's choice, else the nearest within 30 km, else none.

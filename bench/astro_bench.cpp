@@ -64,6 +64,31 @@ static void BM_RiseSetTime(benchmark::State& state) {
 }
 BENCHMARK(BM_RiseSetTime);
 
+// One sample of a search, exact and quick; arg: object.
+static void BM_SinAltitude(benchmark::State& state) {
+  const int object = static_cast<int>(state.range(0));
+  double mjd0 = 51544, sum = 0;
+  for (auto _ : state) {
+    for (int h = 0; h < 25; ++h) sum += SinAltitude(object, mjd0, h, 0.12, 0.62, 0.78);
+    mjd0 += 1;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * 25);
+}
+BENCHMARK(BM_SinAltitude)->Arg(1)->Arg(2);
+
+static void BM_QuickSinAltitude(benchmark::State& state) {
+  const int object = static_cast<int>(state.range(0));
+  double mjd0 = 51544, sum = 0;
+  for (auto _ : state) {
+    for (int h = 0; h < 25; ++h) sum += QuickSinAltitude(object, mjd0, h, 0.12, 0.62, 0.78);
+    mjd0 += 1;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * 25);
+}
+BENCHMARK(BM_QuickSinAltitude)->Arg(1)->Arg(2);
+
 // 100 years, 36,525 days, at one place, written to /dev/null.
 static void BM_CenturyBaseline(benchmark::State& state) {
   for (auto _ : state) {

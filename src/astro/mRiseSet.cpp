@@ -1,5 +1,6 @@
 #include "astro/mRiseSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "astro/mCalendar.h"
@@ -13,6 +14,49 @@ double SinAltitude(int object, double mjd0, double hour, double lonWest, double 
   const double tau = 15 * (LocalSiderealTime(mjd, lonWest) - p.ra);
   return SinDeg(p.dec) * sinPhi + cosPhi * CosDeg(p.dec) * CosDeg(tau);
 }
+
+double QuickSinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi) {
+  const double mjd = mjd0 + hour / 24;
+  const double T = (mjd - 51544.5) / 36525;
+  const QuickDirection p = object == 1 ? QuickMoonDirection(T) : QuickSunDirection(T);
+  if (!p.sure) return std::nan("");
+  // The hour angle's cosine as that of the difference of sidereal time and right ascension,
+  // with the factor CosDeg applies to both.
+  const SinCos lst = QuickSinCos(15 * LocalSiderealTime(mjd, lonWest) * 0.0174532925199433);
+  const double cosTau = lst.cos * p.cosRa + lst.sin * p.sinRa;
+  return p.sinDec * sinPhi + cosPhi * p.cosDec * cosTau;
+}
+
+namespace {
+// How far the quick parabola must keep from zero, and how curved it must be, for the exact
+// one surely to have no root that FitQuadratic counts. The exact samples are within
+// kQuickError of the quick ones, so a, b and k are within 2 kQuickError and the exact
+// parabola within 4 kQuickError on the interval. Where FitQuadratic rounds a root into
+// [-1, 1] (|z| <= 1 + 2^-24, give or take the rounding of its formula), the exact parabola is
+// below u (b^2 / |a| + 4 |k|) with u = 2^-53, so under 2e-8 once |a| >= 1e-7 |b| and |a| is
+// not tiny. kClear leaves a wide margin over both.
+constexpr double kClear = 1e-6;
+static_assert(4 * kQuickError + 2e-8 < kClear / 10);
+
+bool ClearOfHorizon(double ym, double y0, double yp) {
+  const double a = 0.5 * (ym + yp) - y0;
+  const double b = 0.5 * (yp - ym);
+  const double k = y0;
+  // Also false for NaN.
+  if (!(std::fabs(a) >= kClear && std::fabs(a) >= 1e-7 * std::fabs(b))) return false;
+  // A parabola's extremes on an interval are at its ends and its vertex.
+  auto p = [&](double x) { return (a * x + b) * x + k; };
+  constexpr double kReach = 1.01;
+  double lo = std::min(p(-kReach), p(kReach));
+  double hi = std::max(p(-kReach), p(kReach));
+  const double xe = -b / (2 * a);
+  if (std::fabs(xe) <= kReach + 0.01) {
+    lo = std::min(lo, p(xe));
+    hi = std::max(hi, p(xe));
+  }
+  return lo >= kClear || hi <= -kClear;
+}
+}  // namespace
 
 QuadFit FitQuadratic(double ym, double y0, double yp) {
   QuadFit q{0, 0, 0, 0, 0};
@@ -40,36 +84,54 @@ double ReferenceAltitude(int object) {
 }
 
 RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0) {
+  // Samples at the whole hours 0..24, each worked out when first needed.
+  double exact[25], quick[25];
+  uint32_t haveExact = 0, haveQuick = 0;
+  auto exactAt = [&](int h) {
+    if (!(haveExact >> h & 1)) {
+      exact[h] = SinAltitude(object, mjd0, h, lonWest, cosPhi, sinPhi) - sinh0;
+      haveExact |= 1u << h;
+    }
+    return exact[h];
+  };
+  auto quickAt = [&](int h) {
+    if (!(haveQuick >> h & 1)) {
+      quick[h] = QuickSinAltitude(object, mjd0, h, lonWest, cosPhi, sinPhi) - sinh0;
+      haveQuick |= 1u << h;
+    }
+    return quick[h];
+  };
+
+  const double q0 = quickAt(0);
+  const bool above = std::fabs(q0) >= kClear ? q0 > 0 : static_cast<float>(exactAt(0)) > 0;
   int hour = 1;
-  double ym = SinAltitude(object, mjd0, 0, lonWest, cosPhi, sinPhi) - sinh0;
-  const bool above = static_cast<float>(ym) > 0;
   bool rise = false, set = false;
   double utrise = 0, utset = 0;
   do {
-    const double y0 = SinAltitude(object, mjd0, hour, lonWest, cosPhi, sinPhi) - sinh0;
-    const double yp = SinAltitude(object, mjd0, hour + 1, lonWest, cosPhi, sinPhi) - sinh0;
-    const QuadFit q = FitQuadratic(ym, y0, yp);
-    if (q.nz == 1) {
-      if (static_cast<float>(ym) < 0) {
-        utrise = hour + q.z1;
+    if (!ClearOfHorizon(quickAt(hour - 1), quickAt(hour), quickAt(hour + 1))) {
+      const double ym = exactAt(hour - 1);
+      const QuadFit q = FitQuadratic(ym, exactAt(hour), exactAt(hour + 1));
+      if (q.nz == 1) {
+        if (static_cast<float>(ym) < 0) {
+          utrise = hour + q.z1;
+          rise = true;
+        } else {
+          utset = hour + q.z1;
+          set = true;
+        }
+      }
+      if (q.nz == 2) {
+        if (static_cast<float>(q.ye) < 0) {
+          utrise = hour + q.z2;
+          utset = hour + q.z1;
+        } else {
+          utrise = hour + q.z1;
+          utset = hour + q.z2;
+        }
         rise = true;
-      } else {
-        utset = hour + q.z1;
         set = true;
       }
     }
-    if (q.nz == 2) {
-      if (static_cast<float>(q.ye) < 0) {
-        utrise = hour + q.z2;
-        utset = hour + q.z1;
-      } else {
-        utrise = hour + q.z1;
-        utset = hour + q.z2;
-      }
-      rise = true;
-      set = true;
-    }
-    ym = yp;
     hour = hour + 2;
   } while (!(hour == 25 || (rise && set)));
   return {rise, set, above, rise ? RoundToClock(utrise) : 0, set ? RoundToClock(utset) : 0};

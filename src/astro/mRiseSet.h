@@ -7,6 +7,11 @@
 // hour after mjd0 (the UT of local midnight); lonWest positive towards the west.
 double SinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi);
 
+// SinAltitude from the quick directions: within kQuickError of it, or NaN where that is not
+// certain.
+double QuickSinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi);
+inline constexpr double kQuickError = 1e-8;
+
 struct QuadFit {
   int nz;      // roots within [-1, 1]
   double xe;   // abscissa of the extremum
@@ -30,6 +35,8 @@ struct RiseSetClocks {
   int32_t riseClock, setClock;
 };
 // mjd0: the UT of local midnight; sinh0: the object's reference altitude (ReferenceAltitude).
+// Two-hour steps whose quick samples keep clear of the horizon are passed over: the exact
+// samples there could not give an event, so the answer is that of the plain search.
 RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0);
 // Sine of the reference altitude of object: Moon +8', Sun -50', nautical twilight -12 degrees.
 double ReferenceAltitude(int object);

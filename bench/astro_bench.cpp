@@ -11,6 +11,7 @@
 #include "AlmanacReference.h"
 #include "astro/mAlmanac.h"
 #include "astro/mDay.h"
+#include "astro/mQuickSky.h"
 #include "astro/mRiseSet.h"
 #include "../tools/nembo-almanac/Almanac.h"
 
@@ -64,7 +65,7 @@ static void BM_RiseSetTime(benchmark::State& state) {
 }
 BENCHMARK(BM_RiseSetTime);
 
-// One sample of a search, exact and quick; arg: object.
+// The samples of a search, exact and quick (two at a time); arg: object.
 static void BM_SinAltitude(benchmark::State& state) {
   const int object = static_cast<int>(state.range(0));
   double mjd0 = 51544, sum = 0;
@@ -77,17 +78,20 @@ static void BM_SinAltitude(benchmark::State& state) {
 }
 BENCHMARK(BM_SinAltitude)->Arg(1)->Arg(2);
 
-static void BM_QuickSinAltitude(benchmark::State& state) {
+static void BM_QuickSinAltitudes(benchmark::State& state) {
   const int object = static_cast<int>(state.range(0));
-  double mjd0 = 51544, sum = 0;
+  double mjd0 = 51544, sum = 0, pair[2];
   for (auto _ : state) {
-    for (int h = 0; h < 25; ++h) sum += QuickSinAltitude(object, mjd0, h, 0.12, 0.62, 0.78);
+    for (int h = 0; h < 25; h += 2) {
+      QuickSinAltitudes(object, mjd0, h, 0.12, 0.62, 0.78, 0, pair);
+      sum += pair[0] + pair[1];
+    }
     mjd0 += 1;
   }
   benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations() * 25);
+  state.SetItemsProcessed(state.iterations() * 26);
 }
-BENCHMARK(BM_QuickSinAltitude)->Arg(1)->Arg(2);
+BENCHMARK(BM_QuickSinAltitudes)->Arg(1)->Arg(2);
 
 // 100 years, 36,525 days, at one place, written to /dev/null.
 static void BM_CenturyBaseline(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "astro/mCalendar.h"
+#include "astro/mQuickSky.h"
 #include "astro/mSunMoon.h"
 #include "common/mMain.h"
 
@@ -13,18 +14,6 @@ double SinAltitude(int object, double mjd0, double hour, double lonWest, double 
   const Equatorial p = object == 1 ? MoonPosition(T) : SunPosition(T);
   const double tau = 15 * (LocalSiderealTime(mjd, lonWest) - p.ra);
   return SinDeg(p.dec) * sinPhi + cosPhi * CosDeg(p.dec) * CosDeg(tau);
-}
-
-double QuickSinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi) {
-  const double mjd = mjd0 + hour / 24;
-  const double T = (mjd - 51544.5) / 36525;
-  const QuickDirection p = object == 1 ? QuickMoonDirection(T) : QuickSunDirection(T);
-  if (!p.sure) return std::nan("");
-  // The hour angle's cosine as that of the difference of sidereal time and right ascension,
-  // with the factor CosDeg applies to both.
-  const SinCos lst = QuickSinCos(15 * LocalSiderealTime(mjd, lonWest) * 0.0174532925199433);
-  const double cosTau = lst.cos * p.cosRa + lst.sin * p.sinRa;
-  return p.sinDec * sinPhi + cosPhi * p.cosDec * cosTau;
 }
 
 namespace {
@@ -85,8 +74,8 @@ double ReferenceAltitude(int object) {
 
 RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0) {
   // Samples at the whole hours 0..24, each worked out when first needed.
-  double exact[25], quick[25];
-  uint32_t haveExact = 0, haveQuick = 0;
+  double exact[25], quick[26];
+  uint32_t haveExact = 0, haveQuick = 0;  // quick ones by pairs: bit h / 2
   auto exactAt = [&](int h) {
     if (!(haveExact >> h & 1)) {
       exact[h] = SinAltitude(object, mjd0, h, lonWest, cosPhi, sinPhi) - sinh0;
@@ -95,9 +84,10 @@ RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosP
     return exact[h];
   };
   auto quickAt = [&](int h) {
-    if (!(haveQuick >> h & 1)) {
-      quick[h] = QuickSinAltitude(object, mjd0, h, lonWest, cosPhi, sinPhi) - sinh0;
-      haveQuick |= 1u << h;
+    const int pair = h / 2;
+    if (!(haveQuick >> pair & 1)) {
+      QuickSinAltitudes(object, mjd0, 2 * pair, lonWest, cosPhi, sinPhi, sinh0, quick + 2 * pair);
+      haveQuick |= 1u << pair;
     }
     return quick[h];
   };

@@ -7,11 +7,6 @@
 // hour after mjd0 (the UT of local midnight); lonWest positive towards the west.
 double SinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi);
 
-// SinAltitude from the quick directions: within kQuickError of it, or NaN where that is not
-// certain.
-double QuickSinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi);
-inline constexpr double kQuickError = 1e-8;
-
 struct QuadFit {
   int nz;      // roots within [-1, 1]
   double xe;   // abscissa of the extremum

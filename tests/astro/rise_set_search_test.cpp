@@ -1,0 +1,100 @@
+// The rise and set search passes over the steps its quick samples show clear of the
+// horizon. Both halves of that are checked here: the quick samples stay within the error
+// the search allows them, and the answers are those of the plain search that takes every
+// sample exactly, where events graze the horizon most.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "AlmanacReference.h"
+#include "astro/mCalendar.h"
+#include "astro/mQuickSky.h"
+#include "astro/mRiseSet.h"
+
+namespace {
+// MJD of 1582-01-01 and 2400-12-31, the range the almanac is checked over.
+constexpr int kFirstMjd = -100846, kLastMjd = 197788;
+}  // namespace
+
+TEST(QuickSky, WithinItsErrorOfTheExactAltitude) {
+  std::mt19937 rng(4711);
+  std::uniform_real_distribution<double> mjd(kFirstMjd, kLastMjd), lat(-90, 90), lon(-180, 180), gmt(-14, 14);
+  double worst[4] = {};
+  int unsure = 0, samples = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // Places at the poles, on the equator and anywhere; local midnights as the search has them.
+    const double phi = i % 10 == 0 ? 90.0 : i % 10 == 1 ? -90.0 : i % 10 == 2 ? 0.0 : lat(rng);
+    const double lonWest = -lon(rng);
+    const double mjd0 = std::floor(mjd(rng)) - gmt(rng) / 24;
+    for (int object = 1; object <= 3; ++object) {
+      const double sinh0 = ReferenceAltitude(object);
+      for (int first = 0; first <= 24; first += 2) {
+        double quick[2];
+        QuickSinAltitudes(object, mjd0, first, lonWest, CosDeg(phi), SinDeg(phi), sinh0, quick);
+        for (int k = 0; k < 2; ++k) {
+          ++samples;
+          const double exact =
+              reference::SinAltitude(object, mjd0, first + k, lonWest, CosDeg(phi), SinDeg(phi)) - sinh0;
+          if (std::isnan(quick[k])) {
+            ++unsure;
+            continue;
+          }
+          worst[object] = std::max(worst[object], std::fabs(quick[k] - exact));
+        }
+      }
+    }
+  }
+  // Well under what the search assumes (the series' rounded 2 pi alone makes about 1e-10);
+  // NaN only now and then.
+  for (int object = 1; object <= 3; ++object) EXPECT_LT(worst[object], kQuickError / 20) << "object " << object;
+  EXPECT_LT(unsure, samples / 1000);
+  std::printf("largest differences: Moon %.3g, Sun %.3g; %d of %d unsure\n", worst[1], worst[2], unsure, samples);
+}
+
+TEST(QuickSky, NearTwelveHoursIsNotSure) {
+  // The Sun crosses 12 h of right ascension at the September equinox: somewhere in that hour
+  // the quick value gives up rather than be wrong.
+  int unsure = 0;
+  const double mjd0 = ModifiedJulianDate(2000, 9, 22);
+  for (int minute = 0; minute < 2 * 24 * 60; ++minute) {
+    const double q = QuickSinAltitude(2, mjd0, minute / 60.0, 0, 0.6, 0.8);
+    if (std::isnan(q)) {
+      ++unsure;
+    } else {
+      ASSERT_NEAR(q, reference::SinAltitude(2, mjd0, minute / 60.0, 0, 0.6, 0.8), kQuickError / 20) << minute;
+    }
+  }
+  EXPECT_GT(unsure, 0);
+}
+
+TEST(RiseSet, SameAnswersAsThePlainSearch) {
+  // Latitudes where the Sun, the twilight or the Moon only just rises or sets, so that the
+  // quick samples come close to the horizon without an event; the poles and the equator.
+  const double lats[] = {-90, -72.1, -67.3, -66.6, -61.9, -58.6, 0, 48.9, 58.6, 61.8, 63.3, 65.9, 66.55, 67.2, 72.3, 90};
+  const double lons[] = {-179.9, -0.12, 18.96, 151.21};
+  const double gmts[] = {-12.75, -3.5, 0, 5.5, 14};
+  std::mt19937 rng(1582);
+  std::uniform_int_distribution<int> year(1582, 2400), dayOfYear(0, 364);
+  int searches = 0;
+  for (double lat : lats) {
+    for (int run = 0; run < 12; ++run) {
+      // Runs of days around the solstices, when the Sun grazes, and at random.
+      const int y = year(rng);
+      const QDate start = run % 3 == 0 ? QDate(y, 6, 1) : run % 3 == 1 ? QDate(y, 12, 1) : QDate(y, 1, 1).addDays(dayOfYear(rng));
+      const double lon = lons[run % std::size(lons)], gmt = gmts[run % std::size(gmts)];
+      for (int i = 0; i < 45; ++i) {
+        int yy, mm, dd;
+        start.addDays(i).getDate(&yy, &mm, &dd);
+        for (int object = 1; object <= 3; ++object) {
+          const RiseSetPair got = RiseSetSearch(object, lat, lon, gmt, yy, mm, dd);
+          const reference::RiseSetPair want = reference::RiseSetSearch(object, lat, lon, gmt, yy, mm, dd);
+          ASSERT_EQ(got.rise, want.rise) << "object " << object << " lat " << lat << " " << yy << "-" << mm << "-" << dd;
+          ASSERT_EQ(got.set, want.set) << "object " << object << " lat " << lat << " " << yy << "-" << mm << "-" << dd;
+          ++searches;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(searches, static_cast<int>(std::size(lats)) * 12 * 45 * 3);
+}

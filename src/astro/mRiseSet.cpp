@@ -20,12 +20,12 @@ namespace {
 // How far the quick parabola must keep from zero, and how curved it must be, for the exact
 // one surely to have no root that FitQuadratic counts. The exact samples are within
 // kQuickError of the quick ones, so a, b and k are within 2 kQuickError and the exact
-// parabola within 4 kQuickError on the interval. Where FitQuadratic rounds a root into
-// [-1, 1] (|z| <= 1 + 2^-24, give or take the rounding of its formula), the exact parabola is
-// below u (b^2 / |a| + 4 |k|) with u = 2^-53, so under 2e-8 once |a| >= 1e-7 |b| and |a| is
-// not tiny. kClear leaves a wide margin over both.
+// parabola within 4.1 kQuickError on [-1.01, 1.01]. A root FitQuadratic counts has
+// |z| <= 1 + 2^-24 once rounded to single precision; with |a| >= 1e-6 and |a| >= 1e-7 |b|
+// its formula's rounding moves it by under 6e-9, and the exact parabola there is under
+// 3e-8 (2^-53 (b^2 / |a| + 4 |k|), plus its slope over that move). kClear is far above both.
 constexpr double kClear = 1e-6;
-static_assert(4 * kQuickError + 2e-8 < kClear / 10);
+static_assert(4.1 * kQuickError + 3e-8 < kClear / 10);
 
 bool ClearOfHorizon(double ym, double y0, double yp) {
   const double a = 0.5 * (ym + yp) - y0;

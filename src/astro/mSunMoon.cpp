@@ -61,4 +61,3 @@ Equatorial SunPosition(double T) {
   if (e.ra < 0) e.ra = e.ra + 24;
   return e;
 }
-

@@ -17,4 +17,3 @@ struct Equatorial {
 // T: Julian centuries of 36525 days from MJD 51544.5.
 Equatorial MoonPosition(double T);
 Equatorial SunPosition(double T);
-

@@ -32,6 +32,8 @@ void Setup() {
   gDir = new QTemporaryDir;
   MakeBenchDir(gDir->path(), kEntries, 40);
   SetAppPathOverride(gDir->path());
+  // The log and the field file are read from the data folder, not the program's.
+  SetDataPathOverride(gDir->path());
   if (gSQL.Init() != 0 || (gFields = LoadReportFields()).isEmpty()) std::abort();
   for (int k = 0; k < gFields.size(); ++k)
     if (gFields[k].FieldDefault != QLatin1String("0")) gDefault << k + 1;
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   gSQL.DeInit();
   SetAppPathOverride(QString());
+  SetDataPathOverride(QString());
   delete gDir;
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "Render.h"
 
-#include <QHash>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <algorithm>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -13,9 +15,8 @@ namespace {
 // Line thickness: one pixel of the original screen, 15 twips.
 constexpr double kLineWidth = 15.0;
 
-QString FontKey(const Font& f) {
-  return f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QStringLiteral("|b") : QString());
-}
+// Painters place glyphs in 1/64ths of a device unit, cutting their text's start to that grid.
+double FixedPoint(double v) { return static_cast<int>(v * 64.0) / 64.0; }
 
 QPageLayout::Orientation PageOrientationOf(const Report& r) {
   return r.pageOrientation() == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -57,22 +58,33 @@ void RenderPage(QPainter& painter, const Report& report, int index, double dpi) 
   pen.setCapStyle(Qt::FlatCap);
   painter.setPen(pen);
   for (const LineItem& l : page.lines) painter.drawLine(l.a, l.b);
-  // Fonts are sized for the device; the scale above would otherwise shrink them twice.
-  QHash<QString, QFont> fonts;
-  const Font* current = nullptr;
+  // The glyphs of each text were shaped once, when first drawn; a page's glyphs are drawn a
+  // face at a time, as one run each.
+  struct Batch {
+    QRawFont font;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+  };
+  std::vector<Batch> batches;
   for (const TextItem& t : page.texts) {
-    if (!current || t.font.size != current->size || t.font.bold != current->bold || t.font.name != current->name) {
-      const QString key = FontKey(t.font);
-      auto it = fonts.find(key);
-      if (it == fonts.end()) {
-        QFont f = MakeFont(t.font);
-        f.setPointSizeF(t.font.size / scale);
-        it = fonts.insert(key, f);
-      }
-      painter.setFont(*it);
-      current = &t.font;
+    const QString text = ItemText(t, count);
+    if (text.isEmpty()) continue;
+    // Where a painter would start the glyphs: the origin to its fixed-point grid.
+    const QPointF origin(FixedPoint(ItemX(t, count)), FixedPoint(t.origin.y()));
+    for (const QGlyphRun& run : MetricsFor(t.font).Glyphs(text)) {
+      const QRawFont face = run.rawFont();
+      auto b = std::find_if(batches.begin(), batches.end(), [&](const Batch& x) { return x.font == face; });
+      if (b == batches.end()) b = batches.insert(batches.end(), Batch{face, {}, {}});
+      b->glyphs += run.glyphIndexes();
+      for (const QPointF& p : run.positions()) b->positions.push_back(origin + p);
     }
-    painter.drawText(QPointF(ItemX(t, count), t.origin.y()), ItemText(t, count));
+  }
+  for (const Batch& b : batches) {
+    QGlyphRun run;
+    run.setRawFont(b.font);
+    run.setGlyphIndexes(b.glyphs);
+    run.setPositions(b.positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
   }
   painter.restore();
 }

@@ -38,8 +38,13 @@ Substitute SubstituteFor(const QString& family) {
   return table.value(family.toLower(), Substitute{nullptr, QFont::Unstretched});
 }
 
+bool HasBreak(const QString& text) {
+  return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
 QStringList Paragraphs(const Control& c) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  if (!HasBreak(c.caption)) return {c.caption};
   if (!c.multiLine) {
     QString t = c.caption;
     t.replace(breaks, QStringLiteral(" "));
@@ -49,7 +54,8 @@ QStringList Paragraphs(const Control& c) {
 }
 
 // Splits a paragraph into the lines that fit the width.
-void Wrap(const Metrics& m, const QString& para, double width, std::vector<QString>& lines) {
+std::vector<QString> Wrap(const Metrics& m, const QString& para, double width) {
+  std::vector<QString> lines;
   QTextLayout tl(para, m.font, MeasureDevice());
   QTextOption opt;
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -65,7 +71,13 @@ void Wrap(const Metrics& m, const QString& para, double width, std::vector<QStri
   }
   tl.endLayout();
   if (lines.empty()) lines.emplace_back();
+  return lines;
 }
+
+// Enough distinct texts for the repeats of a long report, few enough to stay small.
+constexpr qsizetype kCachedWidths = 20000;
+constexpr qsizetype kCachedWraps = 4000;
+constexpr qsizetype kCachedGlyphs = 20000;
 
 // Lays out a text control moved down by dy; item y values are relative to the section's top.
 // Returns the bottom of the control's box as formatted.
@@ -95,7 +107,8 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
       lines.push_back(para);
       widths.push_back(advance);
     } else {
-      Wrap(m, para, c.width, lines);
+      const std::vector<QString>& wrapped = m.Wrapped(para, c.width);
+      lines.insert(lines.end(), wrapped.begin(), wrapped.end());
     }
   }
   widths.resize(lines.size(), kUnmeasured);
@@ -327,6 +340,46 @@ QPaintDevice* MeasureDevice() {
 Metrics::Metrics(const Font& f) : font(MakeFont(f)), fm(font, MeasureDevice()) {
   ascent = fm.ascent();
   lineSpacing = fm.lineSpacing();
+}
+
+double Metrics::Advance(const QString& text) const {
+  auto it = widths_.constFind(text);
+  if (it != widths_.constEnd()) return *it;
+  if (widths_.size() >= kCachedWidths) widths_.clear();
+  return *widths_.insert(text, fm.horizontalAdvance(text));
+}
+
+const QList<QGlyphRun>& Metrics::Glyphs(const QString& text) const {
+  auto it = glyphs_.constFind(text);
+  if (it != glyphs_.constEnd()) return *it;
+  if (glyphs_.size() >= kCachedGlyphs) glyphs_.clear();
+  // One unwrapped line, left to right, as a painter lays out the text it is asked to draw.
+  QTextLayout tl(text, font, MeasureDevice());
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::NoWrap);
+  opt.setTextDirection(Qt::LeftToRight);
+  tl.setTextOption(opt);
+  tl.beginLayout();
+  QTextLine line = tl.createLine();
+  if (line.isValid()) line.setNumColumns(static_cast<int>(text.size()));
+  tl.endLayout();
+  QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns() : QList<QGlyphRun>();
+  // From the line's top to its baseline.
+  const QPointF up(0, -line.ascent());
+  for (QGlyphRun& run : runs) {
+    QList<QPointF> positions = run.positions();
+    for (QPointF& p : positions) p += up;
+    run.setPositions(positions);
+  }
+  return *glyphs_.insert(text, std::move(runs));
+}
+
+const std::vector<QString>& Metrics::Wrapped(const QString& para, double width) const {
+  const WrapKey key{para, width};
+  auto it = wraps_.constFind(key);
+  if (it != wraps_.constEnd()) return *it;
+  if (wraps_.size() >= kCachedWraps) wraps_.clear();
+  return *wraps_.insert(key, Wrap(*this, para, width));
 }
 
 const Metrics& MetricsFor(const Font& f) {

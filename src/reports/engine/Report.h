@@ -4,6 +4,8 @@
 // (1440 to the inch); fonts are in points. No widgets here: the preview lives in ReportPreview.
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -174,7 +176,25 @@ struct Metrics {
   QFontMetricsF fm;
   double ascent, lineSpacing;
   explicit Metrics(const Font& f);
-  double Advance(const QString& text) const { return fm.horizontalAdvance(text); }
+  // Reports print the same texts row after row (dates, places, codes): each distinct text
+  // is measured and wrapped once.
+  double Advance(const QString& text) const;
+  // The lines a paragraph wraps to at width.
+  const std::vector<QString>& Wrapped(const QString& para, double width) const;
+  // The glyphs of a line of text as drawing it would shape them, placed from the start of
+  // its baseline at (0, 0).
+  const QList<QGlyphRun>& Glyphs(const QString& text) const;
+
+ private:
+  struct WrapKey {
+    QString text;
+    double width;
+    bool operator==(const WrapKey& o) const { return width == o.width && text == o.text; }
+    friend size_t qHash(const WrapKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width); }
+  };
+  mutable QHash<QString, double> widths_;
+  mutable QHash<WrapKey, std::vector<QString>> wraps_;
+  mutable QHash<QString, QList<QGlyphRun>> glyphs_;
 };
 const Metrics& MetricsFor(const Font& f);
 // The measuring device (a 1440 dpi image), for text layouts.

@@ -25,18 +25,34 @@ constexpr const char* kTableBreak = "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\n";
 
 QByteArray Num(double v) { return QByteArray::number(static_cast<qlonglong>(std::lround(v))); }
 
+void AppendEscaped(QByteArray& out, const QString& text) {
+  for (QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u == '\\' || u == '{' || u == '}') {
+      out += '\\';
+      out += static_cast<char>(u);
+    } else if (u == '\t') {
+      out += "\\tab ";
+    } else if (u < 0x20) {
+      // other control characters have no place in a line of text
+    } else if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else {
+      out += "\\u";
+      out += QByteArray::number(static_cast<int>(static_cast<int16_t>(u)));
+      out += '?';
+    }
+  }
+}
+
+bool SameFont(const Font& a, const Font& b) { return a.size == b.size && a.bold == b.bold && a.name == b.name; }
+
 // Faces named as they are drawn, so the word processor shows what the preview shows.
 class FontTable {
  public:
-  int Index(const Font& f) {
-    const QFont font = MakeFont(f);
-    const QString family =
-        font.family() + (font.stretch() < QFont::Unstretched ? QStringLiteral(" Condensed") : QString());
-    auto it = std::find(faces_.begin(), faces_.end(), family);
-    if (it != faces_.end()) return static_cast<int>(it - faces_.begin());
-    faces_.push_back(family);
-    return static_cast<int>(faces_.size()) - 1;
-  }
+  int Index(const Font& f) { return Entry(f).index; }
+  // What starts a run of text in the font: "{\fN\fsS" and the weight.
+  const QByteArray& RunStart(const Font& f) { return Entry(f).runStart; }
   QByteArray Table() const {
     QByteArray out = "{\\fonttbl";
     for (size_t i = 0; i < faces_.size(); ++i)
@@ -46,7 +62,26 @@ class FontTable {
   }
 
  private:
+  struct Known {
+    Font font;
+    int index;
+    QByteArray runStart;
+  };
+  // Rows ask for the same few fonts over and over.
+  const Known& Entry(const Font& f) {
+    for (const Known& k : known_)
+      if (SameFont(k.font, f)) return k;
+    const QFont font = MakeFont(f);
+    const QString family =
+        font.family() + (font.stretch() < QFont::Unstretched ? QStringLiteral(" Condensed") : QString());
+    auto it = std::find(faces_.begin(), faces_.end(), family);
+    if (it == faces_.end()) it = faces_.insert(faces_.end(), family);
+    const int index = static_cast<int>(it - faces_.begin());
+    known_.push_back(Known{f, index, "{\\f" + QByteArray::number(index) + "\\fs" + Num(f.size * 2) + (f.bold ? "\\b " : " ")});
+    return known_.back();
+  }
   std::vector<QString> faces_;
+  std::vector<Known> known_;
 };
 
 // The controls of one cell, line by line (a line: controls side by side).
@@ -135,22 +170,24 @@ bool HasLine(const Section& s) {
   return false;
 }
 
-QByteArray ControlText(const Control& c) {
+void AppendControlText(QByteArray& out, const Control& c) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  if (!c.caption.contains(QLatin1Char('\n')) && !c.caption.contains(QLatin1Char('\r'))) {
+    AppendEscaped(out, c.caption);
+    return;
+  }
   const QStringList paras = c.caption.split(breaks);
   if (!c.multiLine) {
-    QStringList words = paras;
-    return RtfEscape(words.join(QLatin1Char(' ')));
+    AppendEscaped(out, paras.join(QLatin1Char(' ')));
+    return;
   }
-  QByteArray out;
   for (qsizetype i = 0; i < paras.size(); ++i) {
     if (i > 0) out += "\\line ";
-    out += RtfEscape(paras[i]);
+    AppendEscaped(out, paras[i]);
   }
-  return out;
 }
 
-QByteArray Alignment(HAlign a) {
+const char* Alignment(HAlign a) {
   switch (a) {
     case HAlign::Right: return "\\qr";
     case HAlign::Center: return "\\qc";
@@ -159,26 +196,48 @@ QByteArray Alignment(HAlign a) {
   return "\\ql";
 }
 
-QByteArray Run(FontTable& fonts, const Font& f, const QByteArray& text) {
-  return "{\\f" + QByteArray::number(fonts.Index(f)) + "\\fs" + Num(f.size * 2) + (f.bold ? "\\b " : " ") + text + "}";
+void AppendRun(QByteArray& out, FontTable& fonts, const Font& f, const QByteArray& text) {
+  out += fonts.RunStart(f);
+  out += text;
+  out += '}';
 }
 
 // A cell's lines as paragraphs; empty texts leave no trace.
+void AppendParagraphs(QByteArray& out, FontTable& fonts, const std::vector<std::vector<const Control*>>& lines) {
+  bool first = true;
+  QByteArray text;
+  for (const auto& line : lines) {
+    bool empty = true;
+    for (const Control* c : line) {
+      text.clear();
+      AppendControlText(text, *c);
+      if (text.isEmpty()) continue;
+      if (empty) {
+        if (!first) out += "\\par";
+        out += Alignment(line.front()->alignment);
+        out += ' ';
+        first = false;
+        empty = false;
+        AppendRun(out, fonts, c->font, text);
+      } else {
+        out += fonts.RunStart(c->font);
+        out += ' ';
+        out += text;
+        out += '}';
+      }
+    }
+  }
+}
+
 QByteArray Paragraphs(FontTable& fonts, const std::vector<std::vector<const Control*>>& lines) {
   QByteArray out;
-  bool first = true;
-  for (const auto& line : lines) {
-    QByteArray para;
-    for (const Control* c : line) {
-      const QByteArray text = ControlText(*c);
-      if (text.isEmpty()) continue;
-      para += Run(fonts, c->font, para.isEmpty() ? text : " " + text);
-    }
-    if (para.isEmpty()) continue;
-    if (!first) out += "\\par";
-    out += Alignment(line.front()->alignment) + " " + para;
-    first = false;
-  }
+  AppendParagraphs(out, fonts, lines);
+  return out;
+}
+
+QByteArray Run(FontTable& fonts, const Font& f, const QByteArray& text) {
+  QByteArray out;
+  AppendRun(out, fonts, f, text);
   return out;
 }
 
@@ -195,11 +254,15 @@ QByteArray RowDefinition(const Band& b, bool header, bool border) {
   return out + "\n";
 }
 
-QByteArray Row(FontTable& fonts, const Band& b, bool header, bool border) {
-  QByteArray out = RowDefinition(b, header, border);
+// definition: the band's RowDefinition, the same for every row of the band.
+void AppendRow(QByteArray& out, FontTable& fonts, const Band& b, const QByteArray& definition) {
+  out += definition;
   out += "\\pard\\plain\\intbl\\f0\\fs16 ";
-  for (const Cell& c : b.cells) out += Paragraphs(fonts, c.lines) + "\\cell ";
-  return out + "\\row\n";
+  for (const Cell& c : b.cells) {
+    AppendParagraphs(out, fonts, c.lines);
+    out += "\\cell ";
+  }
+  out += "\\row\n";
 }
 
 QByteArray Picture(const Control& c) {
@@ -224,6 +287,11 @@ class Writer {
     buf_ += bytes;
     if (buf_.size() >= kChunk) Flush();
   }
+  // Rows are appended here directly; Written hands on what has gathered.
+  QByteArray& Buffer() { return buf_; }
+  void Written() {
+    if (buf_.size() >= kChunk) Flush();
+  }
   bool Flush() {
     if (ok_ && !buf_.isEmpty() && out_.write(buf_) != buf_.size()) ok_ = false;
     buf_.clear();
@@ -242,23 +310,7 @@ class Writer {
 QByteArray RtfEscape(const QString& text) {
   QByteArray out;
   out.reserve(text.size() + 8);
-  for (QChar ch : text) {
-    const char16_t u = ch.unicode();
-    if (u == '\\' || u == '{' || u == '}') {
-      out += '\\';
-      out += static_cast<char>(u);
-    } else if (u == '\t') {
-      out += "\\tab ";
-    } else if (u < 0x20) {
-      // other control characters have no place in a line of text
-    } else if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else {
-      out += "\\u";
-      out += QByteArray::number(static_cast<int>(static_cast<int16_t>(u)));
-      out += '?';
-    }
-  }
+  AppendEscaped(out, text);
   return out;
 }
 
@@ -338,14 +390,19 @@ bool WriteRtf(Report& report, QIODevice& out, QString* error) {
   doc += head + foot;
   const bool headLine = HasLine(report.pageHeader), rowLine = HasLine(report.detail);
   for (size_t i = 0; i < headBands.size(); ++i)
-    doc += Row(fonts, headBands[i], true, headLine && i + 1 == headBands.size());
+    AppendRow(doc, fonts, headBands[i], RowDefinition(headBands[i], true, headLine && i + 1 == headBands.size()));
   wr.Add(doc);
 
+  std::vector<QByteArray> definitions;
+  for (size_t i = 0; i < rowBands.size(); ++i)
+    definitions.push_back(RowDefinition(rowBands[i], false, rowLine && i + 1 == rowBands.size()));
   int count = 0;
   const bool rows = report.EachRow([&] {
-    if (count > 0 && count % kRowsPerTable == 0) wr.Add(kTableBreak);
+    QByteArray& buf = wr.Buffer();
+    if (count > 0 && count % kRowsPerTable == 0) buf += kTableBreak;
     ++count;
-    for (size_t i = 0; i < rowBands.size(); ++i) wr.Add(Row(fonts, rowBands[i], false, rowLine && i + 1 == rowBands.size()));
+    for (size_t i = 0; i < rowBands.size(); ++i) AppendRow(buf, fonts, rowBands[i], definitions[i]);
+    wr.Written();
   });
   wr.Add("\\pard\\plain\\par\n}\n");
   if (!wr.Flush()) {

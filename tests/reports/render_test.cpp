@@ -135,7 +135,7 @@ TEST(Render, LogReportPagesMatchThePagesSetTextByText) {
   });
   // Every field: several lines of columns, grown texts pushing down the ones below.
   QList<int> all;
-  for (size_t k = 1; k <= d.fields.size(); ++k) all << static_cast<int>(k);
+  for (qsizetype k = 1; k <= d.fields.size(); ++k) all << static_cast<int>(k);
   CreateReport(nullptr, all, d.fields, 0, false);
   ASSERT_EQ(cap.calls, 1);
 }

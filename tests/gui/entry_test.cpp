@@ -15,12 +15,15 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "astro/mDay.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "entries/fEntry.h"
 #include "locations/cPicturePanel.h"
 #include "store/cSQL.h"
@@ -31,26 +34,8 @@ namespace {
 
 const QColor kOrange(255, 224, 192);
 
-QByteArray PlaceXml(int no, const char* name, const char* lat, const char* lon, const char* gmt, const char* dst) {
-  return QStringLiteral(
-             "<location><LocNo>%1</LocNo><LocName>%2</LocName><LocDirections></LocDirections>"
-             "<LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>%3</LocLatt><LocLong>%4</LocLong>"
-             "<LocGMT>%5</LocGMT><LocDST>%6</LocDST><LocPicture></LocPicture></location>")
-      .arg(no)
-      .arg(QString::fromLatin1(name), QString::fromLatin1(lat), QString::fromLatin1(lon), QString::fromLatin1(gmt),
-           QString::fromLatin1(dst))
-      .toUtf8();
-}
-
-// One stored entry with the given fields set; all others empty.
-QByteArray Entry(int no, std::initializer_list<std::pair<int, const char*>> fields) {
-  QStringList v(kFieldCount);
-  v[kNemboNo] = QString::number(no);
-  for (const auto& [i, t] : fields) v[i] = QString::fromUtf8(t);
-  QString s = QStringLiteral("<nembo>");
-  for (int i = 0; i < kFieldCount; ++i)
-    s += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(kFieldNames[i]), v[i].toHtmlEscaped());
-  return (s + QStringLiteral("</nembo>")).toUtf8();
+Location Place(int no, const char* name, const char* lat, const char* lon) {
+  return MakeLocation(no, name, {{loc::kLocLatt, lat}, {loc::kLocLong, lon}, {loc::kLocGMT, "10"}, {loc::kLocDST, "0"}});
 }
 
 QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -60,14 +45,11 @@ class EntryTest : public ::testing::Test {
   TestDir dir;
 
   // Shipped data, with Sydney (complete) and Creek (no longitude) as locations.
-  void SetUpStore(const QByteArray& entries = {}, const QByteArray& locations = {}) {
+  void SetUpStore(const QVector<LogEntry>& entries = {}, std::optional<QVector<Location>> locations = {}) {
     dir.CopyData();
-    dir.Write("location.xml", "<data>" +
-                                  (locations.isNull() ? PlaceXml(1, "Sydney", "-33.87", "151.21", "10", "0") +
-                                                            PlaceXml(2, "Creek", "-33.5", "", "10", "0")
-                                                      : locations) +
-                                  "</data>");
-    dir.Write("nembo.xml", "<data>" + entries + "</data>");
+    WriteLocations(dir, locations ? *locations
+                                  : QVector<Location>{Place(1, "Sydney", "-33.87", "151.21"), Place(2, "Creek", "-33.5", "")});
+    WriteLog(dir, entries);
     ASSERT_EQ(dir.InitStore(), 0);
   }
 
@@ -120,7 +102,7 @@ class EntryTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EntryTest, AddWithNoLocationsRefusesWithAMessage) {
-  SetUpStore({}, QByteArray(""));
+  SetUpStore({}, QVector<Location>{});
   EXPECT_FALSE(Open(0));
   ASSERT_EQ(TestHost().messages.size(), 1u);
   EXPECT_EQ(TestHost().messages[0].text, "You need to add some locations prior to adding log entries!");
@@ -231,8 +213,8 @@ TEST_F(EntryTest, CloseAnsweredYesSavesAndTitleBarCloseDiscards) {
 }
 
 TEST_F(EntryTest, DeleteAskedAndAnswered) {
-  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"}, {kMoonPhase, "20"},
-                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}}));
+  SetUpStore({MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"}, {kMoonPhase, "20"},
+                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}})});
   for (MsgResult a : {MsgResult::No, MsgResult::Cancel}) {
     TestHost().messages.clear();
     TestHost().answers.push_back(a);
@@ -251,12 +233,12 @@ TEST_F(EntryTest, DeleteAskedAndAnswered) {
 }
 
 TEST_F(EntryTest, EditOpensCleanAndShowsStoredValuesAsTheyAre) {
-  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-06"}, {kStartTime, "05:30"},
+  SetUpStore({MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-06"}, {kStartTime, "05:30"},
                        {kLocNo, "2"},        {kTideStart, "3"},  {kWeather, "9"},       {kWindDir, "7"},
                        {kSunRise, "06:11"},  {kSunSet, "19:01"}, {kMoonRise, "never"},  {kMoonSet, "sets"},
                        {kMoonPhase, "-45"},  {kPrediction, "2"}, {kMajor1, "01:00"},    {kMajor2, "13:00"},
                        {kMinor1, "07:00"},   {kMinor2, ":"},     {kTargetSpecies, "Bass~CL~Trout"},
-                       {kPressure, "1015 rising fast"}}));
+                       {kPressure, "1015 rising fast"}})});
   const auto before = Disk();
   ASSERT_TRUE(Open(1));
   EXPECT_FALSE(w->cmdOK->isEnabled());
@@ -285,7 +267,7 @@ TEST_F(EntryTest, EditOpensCleanAndShowsStoredValuesAsTheyAre) {
 }
 
 TEST_F(EntryTest, EmptyPhaseAndPeriodsAreCalculatedOnOpeningButNotStored) {
-  SetUpStore(Entry(1, {{kStartDate, "2000-06-21"}, {kEndDate, "2000-06-21"}, {kLocNo, "1"}}));
+  SetUpStore({MakeEntry(1, {{kStartDate, "2000-06-21"}, {kEndDate, "2000-06-21"}, {kLocNo, "1"}})});
   ASSERT_TRUE(Open(1));
   const DayMoon m = DayMoonPhase(QDate(2000, 6, 21));
   EXPECT_EQ(w->general->txtMoon->text(), QString::number(m.percent));
@@ -349,7 +331,7 @@ TEST_F(EntryTest, LocationWithoutLongitudeGivesTheMissingDataMessage) {
 }
 
 TEST_F(EntryTest, CoordinatesThatAreNotNumbersAreReportedAndTheEditorStaysUsable) {
-  SetUpStore({}, PlaceXml(1, "Bad", "abc", "151", "10", "0"));
+  SetUpStore({}, QVector<Location>{Place(1, "Bad", "abc", "151")});
   ASSERT_TRUE(Open(0));
   ASSERT_GE(TestHost().CountTitled("Nembo Error"), 1);
   EXPECT_TRUE(TestHost().messages[0].text.contains("fEntry.DoRiseSet"));
@@ -405,8 +387,8 @@ TEST_F(EntryTest, MouseWheelChangesTheLocationOnlyWhileTheBoxHasTheFocus) {
 }
 
 TEST_F(EntryTest, EntryWhoseLocationIsGoneOpensWithNoneSelected) {
-  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "7"}, {kMoonPhase, "20"},
-                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}}));
+  SetUpStore({MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "7"}, {kMoonPhase, "20"},
+                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}})});
   ASSERT_TRUE(Open(1));
   EXPECT_EQ(TestHost().CountTitled("Location Not Found"), 1);
   EXPECT_EQ(w->general->cboLocation->currentIndex(), -1);
@@ -817,8 +799,8 @@ TEST_F(EntryTest, TitleBarCloseAndEscapeWhileABoxFails) {
 }
 
 TEST_F(EntryTest, LeavingAStartDateWhileTheEndDateIsNoDateIsAReportedFailure) {
-  SetUpStore(Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, ""}, {kLocNo, "1"}, {kMoonPhase, "hand-edited"},
-                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}}));
+  SetUpStore({MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, ""}, {kLocNo, "1"}, {kMoonPhase, "hand-edited"},
+                       {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}})});
   ASSERT_TRUE(Open(1));
   // A phase that is not a number is calculated afresh.
   EXPECT_EQ(Rec(kMoonPhase), DayMoonPhase(QDate(2004, 3, 5)).moonPhase);
@@ -839,11 +821,9 @@ TEST_F(EntryTest, PictureTabLoadsRemovesAndStoresThePath) {
   SetUpStore();
   const QString pic = dir.File("catch.png");
   ASSERT_TRUE(img.save(pic));
-  dir.Write("nembo.xml", "<data>" +
-                             Entry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"},
-                                       {kMoonPhase, "20"}, {kMajor1, "01:00"}, {kMajor2, "13:00"},
-                                       {kMinor1, "07:00"}, {kMinor2, "19:00"}, {kPicture, pic.toUtf8().constData()}}) +
-                             "</data>");
+  WriteLog(dir, {MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"}, {kMoonPhase, "20"},
+                               {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"},
+                               {kPicture, pic}})});
   gSQL.DeInit();
   ASSERT_EQ(dir.InitStore(), 0);
   ASSERT_TRUE(Open(1));
@@ -880,9 +860,9 @@ TEST_F(EntryTest, PictureTabLoadsRemovesAndStoresThePath) {
 }
 
 TEST_F(EntryTest, SaveLightsWhileTypingAndCommitsTheBoxFirst) {
-  SetUpStore(Entry(1, {{kStartDate, "2024-01-05"}, {kEndDate, "2024-01-05"}, {kLocNo, "1"}, {kHighTideHt, "1.2"},
+  SetUpStore({MakeEntry(1, {{kStartDate, "2024-01-05"}, {kEndDate, "2024-01-05"}, {kLocNo, "1"}, {kHighTideHt, "1.2"},
                        {kMoonPhase, "40"}, {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"},
-                       {kMinor2, "19:00"}}));
+                       {kMinor2, "19:00"}})});
   const struct {
     const char* box;
     int field;

@@ -3,41 +3,29 @@
 
 #include <QFile>
 
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "astro/mDay.h"
 #include "entries/EntryEditor.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 
 using namespace entry;
 
 namespace {
 
-QByteArray PlaceXml(int no, const char* name, const char* lat, const char* lon) {
-  return QStringLiteral(
-             "<location><LocNo>%1</LocNo><LocName>%2</LocName><LocDirections/><LocDescription/><LocAccess/>"
-             "<LocLatt>%3</LocLatt><LocLong>%4</LocLong><LocGMT>10</LocGMT><LocDST>0</LocDST><LocPicture/>"
-             "</location>")
-      .arg(no)
-      .arg(QString::fromLatin1(name), QString::fromLatin1(lat), QString::fromLatin1(lon))
-      .toUtf8();
+Location Place(int no, const char* name, const char* lat, const char* lon) {
+  return MakeLocation(no, name, {{loc::kLocLatt, lat}, {loc::kLocLong, lon}, {loc::kLocGMT, "10"}, {loc::kLocDST, "0"}});
 }
 
-QByteArray EntryXml(int no, std::initializer_list<std::pair<int, const char*>> fields) {
-  QStringList v(kFieldCount);
-  v[kNemboNo] = QString::number(no);
-  for (const auto& [i, t] : fields) v[i] = QString::fromUtf8(t);
-  QString s = QStringLiteral("<nembo>");
-  for (int i = 0; i < kFieldCount; ++i)
-    s += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(kFieldNames[i]), v[i].toHtmlEscaped());
-  return (s + QStringLiteral("</nembo>")).toUtf8();
-}
-
-// A complete stored entry at Sydney, so that opening it calculates nothing.
-QByteArray SydneyEntry(const char* start, const char* end) {
-  return EntryXml(1, {{kStartDate, start}, {kEndDate, end}, {kStartTime, "06:00"}, {kEndTime, "12:00"},
-                      {kLocNo, "1"}, {kMoonPhase, "40"}, {kPrediction, "02"}, {kMajor1, "01:00"},
-                      {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}, {kTargetSpecies, "x\ny"}});
+// A complete stored entry at Sydney, so that opening it calculates nothing. Its target
+// species hold a raw line break, as a hand edit leaves it, where the store writes "~CL~".
+QByteArray SydneyLog(const char* start, const char* end) {
+  return LogXml({MakeEntry(1, {{kStartDate, start}, {kEndDate, end}, {kStartTime, "06:00"}, {kEndTime, "12:00"},
+                               {kLocNo, "1"}, {kMoonPhase, "40"}, {kPrediction, "02"}, {kMajor1, "01:00"},
+                               {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}, {kTargetSpecies, "x\ny"}})})
+      .replace("x~CL~y", "x\ny");
 }
 
 class EntryEditorTest : public ::testing::Test {
@@ -47,11 +35,10 @@ class EntryEditorTest : public ::testing::Test {
   std::vector<std::pair<int, QString>> shown;  // calculated texts handed to the window
   std::vector<EntryEditor::Trigger> recalcs;
 
-  void Store(const QByteArray& entries) {
+  void Store(const QByteArray& log) {
     dir.CopyData();
-    dir.Write("location.xml", "<data>" + PlaceXml(1, "Sydney", "-33.87", "151.21") +
-                                  PlaceXml(2, "Creek", "-33.5", "") + "</data>");
-    dir.Write("nembo.xml", "<data>" + entries + "</data>");
+    WriteLocations(dir, {Place(1, "Sydney", "-33.87", "151.21"), Place(2, "Creek", "-33.5", "")});
+    dir.Write("nembo.xml", log);
     ASSERT_EQ(dir.InitStore(), 0);
   }
   void Open(int16_t number) {
@@ -94,7 +81,7 @@ TEST_F(EntryEditorTest, LeavingADateBox) {
       {false, "2004-03-01", true, "2004-03-05", "2004-03-05", "2004-03-05", true},  // end before start
       {false, "2004-3-9", true, "2004-03-09", "2004-03-05", "2004-03-09", true},
   };
-  Store(SydneyEntry("2004-03-05", "2004-03-05"));
+  Store(SydneyLog("2004-03-05", "2004-03-05"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     ed = EntryEditor();
@@ -113,7 +100,7 @@ TEST_F(EntryEditorTest, LeavingADateBox) {
 }
 
 TEST_F(EntryEditorTest, NewStartDateRecalculatesTheDay) {
-  Store(SydneyEntry("2000-06-20", "2000-06-30"));
+  Store(SydneyLog("2000-06-20", "2000-06-30"));
   Open(1);
   QString text = "2000-06-21";
   ASSERT_TRUE(ed.LeaveDate(true, text, "2000-06-30").accepted);
@@ -129,7 +116,7 @@ TEST_F(EntryEditorTest, NewStartDateRecalculatesTheDay) {
 }
 
 TEST_F(EntryEditorTest, OtherDateBoxThatIsNoDateIsReportedAndNothingStored) {
-  Store(SydneyEntry("2004-03-05", "2004-03-05"));
+  Store(SydneyLog("2004-03-05", "2004-03-05"));
   Open(1);
   QString text = "2004-03-07";
   EXPECT_TRUE(ed.LeaveDate(true, text, "junk").accepted);
@@ -139,7 +126,7 @@ TEST_F(EntryEditorTest, OtherDateBoxThatIsNoDateIsReportedAndNothingStored) {
 }
 
 TEST_F(EntryEditorTest, LeavingATimeBox) {
-  Store(SydneyEntry("2004-03-05", "2004-03-05"));
+  Store(SydneyLog("2004-03-05", "2004-03-05"));
   Open(1);
   const struct {
     const char* typed;
@@ -161,7 +148,7 @@ TEST_F(EntryEditorTest, LeavingATimeBox) {
 }
 
 TEST_F(EntryEditorTest, OptionAndTextRulesChangeOnlyWhatDiffers) {
-  Store(SydneyEntry("2004-03-05", "2004-03-05"));
+  Store(SydneyLog("2004-03-05", "2004-03-05"));
   Open(1);
   ed.CommitOption(kPrediction, 2, "optPrediction_Click");  // "02" is option 2 already
   ed.CommitText(kTargetSpecies, "x\ny", "txtTarget_Validate");
@@ -174,7 +161,7 @@ TEST_F(EntryEditorTest, OptionAndTextRulesChangeOnlyWhatDiffers) {
 }
 
 TEST_F(EntryEditorTest, SaveWritesOnlyWhatChangedAndANewEntryOnce) {
-  Store(SydneyEntry("2004-03-05", "2004-03-05"));
+  Store(SydneyLog("2004-03-05", "2004-03-05"));
   Open(1);
   ed.CommitText(kAirTemp, "18", "txtAirTemp_Validate");
   ASSERT_TRUE(ed.Save());
@@ -195,7 +182,7 @@ TEST_F(EntryEditorTest, SaveWritesOnlyWhatChangedAndANewEntryOnce) {
 }
 
 TEST_F(EntryEditorTest, RefusedSaveKeepsTheChangeFlag) {
-  Store(SydneyEntry("2004-03-05", "2004-03-05"));
+  Store(SydneyLog("2004-03-05", "2004-03-05"));
   Open(1);
   ed.CommitText(kAirTemp, "18", "txtAirTemp_Validate");
   QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner);
@@ -208,7 +195,7 @@ TEST_F(EntryEditorTest, RefusedSaveKeepsTheChangeFlag) {
 }
 
 TEST_F(EntryEditorTest, LocationChangeAndMissingData) {
-  Store(SydneyEntry("2000-06-21", "2000-06-21"));
+  Store(SydneyLog("2000-06-21", "2000-06-21"));
   Open(1);
   const QString sunRise = ed.entry().SunRise;
   ed.CommitLocation(1);  // Creek has no longitude
@@ -225,7 +212,7 @@ TEST_F(EntryEditorTest, LocationChangeAndMissingData) {
 }
 
 TEST_F(EntryEditorTest, EntryWhoseLocationIsGone) {
-  Store(EntryXml(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "9"}}));
+  Store(LogXml({MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "9"}})}));
   Open(1);
   EXPECT_EQ(ed.SelectedPlace(), -1);
   EXPECT_EQ(TestHost().CountTitled("Location Not Found"), 1);

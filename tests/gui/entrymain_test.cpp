@@ -12,17 +12,18 @@
 
 #include "ListView.h"
 #include "ScriptedHost.h"
+#include "LogFixture.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "entries/fEntry.h"
 
 namespace {
 
-QByteArray Locations() {
-  return "<data><location><LocNo>1</LocNo><LocName>Harbour</LocName><LocDirections></LocDirections>"
-         "<LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>-33.87</LocLatt><LocLong>151.21</LocLong>"
-         "<LocGMT>10</LocGMT><LocDST>0</LocDST><LocPicture></LocPicture></location></data>";
+QVector<Location> Harbour() {
+  return {MakeLocation(1, "Harbour", {{loc::kLocLatt, "-33.87"}, {loc::kLocLong, "151.21"}, {loc::kLocGMT, "10"},
+                                      {loc::kLocDST, "0"}})};
 }
 
 class EntryMainTest : public ::testing::Test {
@@ -31,9 +32,9 @@ class EntryMainTest : public ::testing::Test {
   std::unique_ptr<fNembo> window;
   bool editorSeen = false;
 
-  void Open(const QByteArray& locations) {
+  void Open(const QVector<Location>& locations) {
     dir.CopyData();
-    dir.Write("location.xml", locations);
+    WriteLocations(dir, locations);
     ASSERT_EQ(dir.InitStore(), 0);
     window = std::make_unique<fNembo>();
     window->show();
@@ -78,7 +79,7 @@ class EntryMainTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EntryMainTest, AddWithoutLocationsShowsTheMessageOnly) {
-  Open("<data></data>");
+  Open({});
   window->Add();
   EXPECT_EQ(TestHost().CountTitled("No Locations Entered!"), 1);
   EXPECT_EQ(Rows(), 0);
@@ -86,7 +87,7 @@ TEST_F(EntryMainTest, AddWithoutLocationsShowsTheMessageOnly) {
 }
 
 TEST_F(EntryMainTest, AddEditDeleteRoundTrip) {
-  Open(Locations());
+  Open(Harbour());
   WhenEditorOpens([this](fEntry* e) {
     EXPECT_FALSE(window->lvwEntry->isEnabled()) << "the list is greyed while the editor is open";
     TypeAndLeave(e->general->txtStart, "2000-06-21");

@@ -21,44 +21,31 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "ListView.h"
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
 #include "entries/fEntry.h"
 #include "insight/ui/fStats.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "store/cSQL.h"
 
 namespace {
 
-using Fields = std::map<int, QString>;
-
-QByteArray EntryXml(const Fields& f) {
-  QByteArray x = "<nembo>";
-  for (int i = 0; i < entry::kFieldCount; ++i) {
-    const auto it = f.find(i);
-    const QByteArray name = entry::kFieldNames[i];
-    x += "<" + name + ">" + (it == f.end() ? QByteArray() : it->second.toHtmlEscaped().toUtf8()) + "</" + name + ">";
-  }
-  return x + "</nembo>";
+Location Place(int no, const QString& name) {
+  return MakeLocation(no, name, {{loc::kLocLatt, "-36.8"}, {loc::kLocLong, "174.7"}, {loc::kLocGMT, "12"},
+                                 {loc::kLocDST, "1"}});
 }
 
-QByteArray LocationXml(int no, const QString& name) {
-  return "<location><LocNo>" + QByteArray::number(no) + "</LocNo><LocName>" + name.toUtf8() +
-         "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess>"
-         "<LocLatt>-36.8</LocLatt><LocLong>174.7</LocLong><LocGMT>12</LocGMT><LocDST>1</LocDST>"
-         "<LocPicture></LocPicture></location>";
-}
-
-Fields Trip(int no, const QString& date, int loc, const QString& caught, const QString& action, const QString& weather) {
-  return {{entry::kNemboNo, QString::number(no)}, {entry::kStartDate, date}, {entry::kEndDate, date},
-          {entry::kStartTime, "06:00"}, {entry::kEndTime, "09:30"}, {entry::kLocNo, QString::number(loc)},
-          {entry::kFishCaught, caught}, {entry::kFishAction, action}, {entry::kWeather, weather},
-          {entry::kPrediction, action}, {entry::kMoonPhase, "50"}};
+LogEntry Trip(int no, const QString& date, int loc, const QString& caught, const QString& action, const QString& weather) {
+  return MakeEntry(no, {{entry::kStartDate, date}, {entry::kEndDate, date}, {entry::kStartTime, "06:00"},
+                        {entry::kEndTime, "09:30"}, {entry::kLocNo, QString::number(loc)}, {entry::kFishCaught, caught},
+                        {entry::kFishAction, action}, {entry::kWeather, weather}, {entry::kPrediction, action},
+                        {entry::kMoonPhase, "50"}});
 }
 
 class InsightGui : public ::testing::Test {
@@ -67,14 +54,10 @@ class InsightGui : public ::testing::Test {
 
   void Store() {
     dir.CopyData();
-    QByteArray e = "<data>";
-    e += EntryXml(Trip(1, "2024-01-05", 1, "Snapper~CL~Kahawai", "3", "6"));
-    e += EntryXml(Trip(2, "2024-02-05", 2, QString::fromUtf8("Tāmure"), "2", "6"));
-    e += EntryXml(Trip(3, "2024-03-05", 1, "Gurnard", "0", "3"));
-    e += EntryXml(Trip(4, "2024-04-05", 2, "snapper", "1", "6"));
-    dir.Write("nembo.xml", e + "</data>");
-    dir.Write("location.xml", "<data>" + LocationXml(1, "Harbour Wall") + LocationXml(2, QString::fromUtf8("Ōhope Spit")) +
-                                  "</data>");
+    WriteLog(dir, {Trip(1, "2024-01-05", 1, "Snapper\nKahawai", "3", "6"),
+                   Trip(2, "2024-02-05", 2, QString::fromUtf8("Tāmure"), "2", "6"),
+                   Trip(3, "2024-03-05", 1, "Gurnard", "0", "3"), Trip(4, "2024-04-05", 2, "snapper", "1", "6")});
+    WriteLocations(dir, {Place(1, "Harbour Wall"), Place(2, QString::fromUtf8("Ōhope Spit"))});
     ASSERT_EQ(dir.InitStore(), 0);
     window = std::make_unique<fNembo>();
     window->show();

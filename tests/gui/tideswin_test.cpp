@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "ListView.h"
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
@@ -24,6 +25,7 @@
 #include "entries/fEntry.h"
 #include "locations/dlgLocMaint.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "tides/TideChoice.h"
 #include "tides/ui/TideStationBox.h"
 #include "tides/ui/fTides.h"
@@ -32,16 +34,13 @@ using namespace tides;
 
 namespace {
 
-QByteArray LocationXml(int no, const char* name, const char* lat, const char* lon, const char* gmt) {
-  return QByteArray("<location><LocNo>") + QByteArray::number(no) + "</LocNo><LocName>" + name +
-         "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>" +
-         lat + "</LocLatt><LocLong>" + lon + "</LocLong><LocGMT>" + gmt + "</LocGMT><LocDST>0</LocDST><LocPicture></LocPicture></location>";
+Location Place(int no, const char* name, const char* lat, const char* lon, const char* gmt) {
+  return MakeLocation(no, name, {{loc::kLocLatt, lat}, {loc::kLocLong, lon}, {loc::kLocGMT, gmt}, {loc::kLocDST, "0"}});
 }
 
-QByteArray EntryXml(int no, const char* date, int loc) {
-  return QByteArray("<nembo><NemboNo>") + QByteArray::number(no) + "</NemboNo><StartDate>" + date + "</StartDate><EndDate>" +
-         date + "</EndDate><StartTime>06:00</StartTime><EndTime>09:00</EndTime><LocNo>" + QByteArray::number(loc) +
-         "</LocNo>" + QByteArray("<x/>").repeated(31) + "</nembo>";
+LogEntry Trip(int no, const char* date, int place) {
+  return MakeEntry(no, {{entry::kStartDate, date}, {entry::kEndDate, date}, {entry::kStartTime, "06:00"},
+                        {entry::kEndTime, "09:00"}, {entry::kLocNo, QString::number(place)}});
 }
 
 void Shot(QWidget* w, const char* name) {
@@ -60,10 +59,10 @@ class TidesWindowTest : public ::testing::Test {
     DestroyMainWindow();
     SetDataPathOverride(QString());
   }
-  void Store(const QList<QByteArray>& locations, const QList<QByteArray>& entries = {}) {
+  void Store(const QVector<Location>& locations, const QVector<LogEntry>& entries = {}) {
     dir.CopyData();
-    dir.Write("location.xml", "<data>" + locations.join() + "</data>");
-    dir.Write("nembo.xml", "<data>" + entries.join() + "</data>");
+    WriteLocations(dir, locations);
+    WriteLog(dir, entries);
     SetDataPathOverride(dir.path());
     ASSERT_EQ(dir.InitStore(), 0);
   }
@@ -96,8 +95,8 @@ class TidesWindowTest : public ::testing::Test {
 
 // Piscataqua River, 2016-03-13: Portsmouth's highs and lows, the sun and moon, the week.
 TEST_F(TidesWindowTest, SelectedEntrysLocationAndDay) {
-  Store({LocationXml(1, "Auckland", "-36.8", "174.7", "12"), LocationXml(2, "Piscataqua", "43.08", "-70.75", "-5")},
-        {EntryXml(1, "2016-03-13", 2)});
+  Store({Place(1, "Auckland", "-36.8", "174.7", "12"), Place(2, "Piscataqua", "43.08", "-70.75", "-5")},
+        {Trip(1, "2016-03-13", 2)});
   fNembo& m = OpenMain();
   QTreeView* list = m.lvwEntry;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowRect(list, 0).center());
@@ -148,7 +147,7 @@ TEST_F(TidesWindowTest, SelectedEntrysLocationAndDay) {
 
 // No entry selected: the first location decides; with no station near it, Tides is the old command.
 TEST_F(TidesWindowTest, NoStationNearKeepsTheProgramFlow) {
-  Store({LocationXml(1, "Auckland", "-36.8", "174.7", "12"), LocationXml(2, "Piscataqua", "43.08", "-70.75", "-5")});
+  Store({Place(1, "Auckland", "-36.8", "174.7", "12"), Place(2, "Piscataqua", "43.08", "-70.75", "-5")});
   OpenMain();
   TestHost().files.push_back(std::nullopt);
   EXPECT_FALSE(RunTides([](fTides&) {}));
@@ -157,7 +156,7 @@ TEST_F(TidesWindowTest, NoStationNearKeepsTheProgramFlow) {
 }
 
 TEST_F(TidesWindowTest, FirstLocationWithoutGmtStillShowsTides) {
-  Store({LocationXml(1, "Pearl Harbor", "21.33", "-157.96", "")});
+  Store({Place(1, "Pearl Harbor", "21.33", "-157.96", "")});
   OpenMain();
   const bool opened = RunTides([](fTides& w) {
     EXPECT_TRUE(w.lblStation->text().contains("Fort Kamehameha"));
@@ -194,7 +193,7 @@ void ShowDialog(QWidget* w) {
 
 // The location editor's station choice: kept in its own file under the location's number.
 TEST_F(TidesWindowTest, LocationEditorStationChoice) {
-  Store({LocationXml(1, "Auckland", "-36.8", "174.7", "12"), LocationXml(2, "Piscataqua", "43.08", "-70.75", "-5")});
+  Store({Place(1, "Auckland", "-36.8", "174.7", "12"), Place(2, "Piscataqua", "43.08", "-70.75", "-5")});
   const QByteArray locationsBefore = dir.Read("location.xml");
   QString chosen;
   {
@@ -262,7 +261,7 @@ TEST_F(TidesWindowTest, LocationEditorStationChoice) {
 
 // The entry editor fills the tide fields from the location's station and keeps what is typed.
 TEST_F(TidesWindowTest, EntryEditorFillsTidesAndKeepsTypedValues) {
-  Store({LocationXml(1, "Darien", "31.3567", "-81.3767", "-5"), LocationXml(2, "Auckland", "-36.8", "174.7", "12")});
+  Store({Place(1, "Darien", "31.3567", "-81.3767", "-5"), Place(2, "Auckland", "-36.8", "174.7", "12")});
   auto w = std::make_unique<fEntry>();
   ASSERT_TRUE(w->Prepare(0, false));
   ShowDialog(w.get());
@@ -325,7 +324,7 @@ TEST_F(TidesWindowTest, EntryEditorFillsTidesAndKeepsTypedValues) {
 
 // A damaged tide file is named once, the others still serve.
 TEST_F(TidesWindowTest, DamagedTideFileIsNamedOnce) {
-  Store({LocationXml(1, "Piscataqua", "43.08", "-70.75", "-5")});
+  Store({Place(1, "Piscataqua", "43.08", "-70.75", "-5")});
   QTemporaryDir system;
   const QString cut = system.filePath("cut.tcd");
   ASSERT_TRUE(QFile::copy("/usr/share/xtide/harmonics-dwf-20191229-free.tcd", system.filePath("free.tcd")));

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ListView.h"
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
@@ -19,39 +20,20 @@
 #include "app/mStart.h"
 #include "common/CRegSettings.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "entries/fEntry.h"
 #include "store/cSQL.h"
 
 namespace {
 
-using Fields = std::map<int, QString>;
-
-QByteArray EntryXml(const Fields& f) {
-  QByteArray x = "<nembo>";
-  for (int i = 0; i < entry::kFieldCount; ++i) {
-    const auto it = f.find(i);
-    const QByteArray name = entry::kFieldNames[i];
-    x += "<" + name + ">" + (it == f.end() ? QByteArray() : it->second.toUtf8()) + "</" + name + ">";
-  }
-  return x + "</nembo>";
+Location Place(int no, const QString& name) {
+  return MakeLocation(no, name, {{loc::kLocLatt, "-36.8"}, {loc::kLocLong, "174.7"}, {loc::kLocGMT, "12"},
+                                 {loc::kLocDST, "1"}});
 }
 
-QByteArray LocationXml(int no, const QString& name) {
-  return "<location><LocNo>" + QByteArray::number(no) + "</LocNo><LocName>" + name.toUtf8() +
-         "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess>"
-         "<LocLatt>-36.8</LocLatt><LocLong>174.7</LocLong><LocGMT>12</LocGMT><LocDST>1</LocDST>"
-         "<LocPicture></LocPicture></location>";
-}
-
-QByteArray Doc(const QList<QByteArray>& records) {
-  QByteArray x = "<data>";
-  for (const auto& r : records) x += r;
-  return x + "</data>";
-}
-
-Fields Entry(int no, const QString& date, int loc) {
-  return {{entry::kNemboNo, QString::number(no)}, {entry::kStartDate, date}, {entry::kEndDate, date},
-          {entry::kStartTime, "06:00"}, {entry::kEndTime, "09:30"}, {entry::kLocNo, QString::number(loc)}};
+LogEntry Trip(int no, const QString& date, int loc) {
+  return MakeEntry(no, {{entry::kStartDate, date}, {entry::kEndDate, date}, {entry::kStartTime, "06:00"},
+                        {entry::kEndTime, "09:30"}, {entry::kLocNo, QString::number(loc)}});
 }
 
 QStringList RowTexts(const QTreeView& v, int row) {
@@ -70,12 +52,10 @@ class NemboTest : public ::testing::Test {
   }
 
   // A program directory holding these entries and locations, the store opened on it.
-  void Store(const QList<Fields>& entries, const QList<QByteArray>& locations) {
+  void Store(const QVector<LogEntry>& entries, const QVector<Location>& locations) {
     dir.CopyData();
-    QList<QByteArray> e;
-    for (const auto& f : entries) e << EntryXml(f);
-    dir.Write("nembo.xml", Doc(e));
-    dir.Write("location.xml", Doc(locations));
+    WriteLog(dir, entries);
+    WriteLocations(dir, locations);
     ASSERT_EQ(dir.InitStore(), 0);
   }
 
@@ -168,16 +148,16 @@ TEST_F(NemboTest, WindowHasItsCaptionToolbarColumnsAndPopup) {
 }
 
 TEST_F(NemboTest, ListShowsTextsCodesAndKeys) {
-  Fields coded = Entry(1, "2024-03-02", 1);
-  coded[entry::kTideStart] = "0";
-  coded[entry::kTideEnd] = "3";
-  coded[entry::kPrediction] = "2";
-  coded[entry::kFishAction] = "3";
-  Fields empty = Entry(2, "2024-03-09", 2);
+  LogEntry coded = Trip(1, "2024-03-02", 1);
+  coded.at(entry::kTideStart) = "0";
+  coded.at(entry::kTideEnd) = "3";
+  coded.at(entry::kPrediction) = "2";
+  coded.at(entry::kFishAction) = "3";
+  LogEntry empty = Trip(2, "2024-03-09", 2);
   // Two entries of a location that was deleted since.
-  Fields lost1 = Entry(5, "2024-04-01", 7);
-  Fields lost2 = Entry(6, "2024-04-02", 7);
-  Store({coded, empty, lost1, lost2}, {LocationXml(1, "Harbour Wall"), LocationXml(2, "North Point")});
+  LogEntry lost1 = Trip(5, "2024-04-01", 7);
+  LogEntry lost2 = Trip(6, "2024-04-02", 7);
+  Store({coded, empty, lost1, lost2}, {Place(1, "Harbour Wall"), Place(2, "North Point")});
   Open();
   ASSERT_EQ(Rows(&List()), 4);
   EXPECT_EQ(RowTexts(List(), 0), QStringList({"2024-03-02", "2024-03-02", "Harbour Wall", "06:00", "09:30",
@@ -199,10 +179,11 @@ TEST_F(NemboTest, ListShowsTextsCodesAndKeys) {
 
 TEST_F(NemboTest, ARecordTooShortToListIsReportedAndTheRowsBeforeItStay) {
   dir.CopyData();
-  dir.Write("nembo.xml", Doc({EntryXml(Entry(1, "2024-03-02", 1)),
-                              "<nembo><NemboNo>2</NemboNo><StartDate>2024-03-09</StartDate></nembo>",
-                              EntryXml(Entry(3, "2024-03-16", 1))}));
-  dir.Write("location.xml", Doc({LocationXml(1, "Harbour Wall")}));
+  // A record of two fields between two whole ones.
+  QByteArray log = LogXml({Trip(1, "2024-03-02", 1), Trip(3, "2024-03-16", 1)});
+  log.insert(log.indexOf("</nembo>") + 8, "<nembo><NemboNo>2</NemboNo><StartDate>2024-03-09</StartDate></nembo>");
+  dir.Write("nembo.xml", log);
+  WriteLocations(dir, {Place(1, "Harbour Wall")});
   ASSERT_EQ(dir.InitStore(), 0);
   Open();
   ASSERT_EQ(TestHost().CountTitled("Nembo Error"), 1);
@@ -213,8 +194,8 @@ TEST_F(NemboTest, ARecordTooShortToListIsReportedAndTheRowsBeforeItStay) {
 
 TEST_F(NemboTest, HeaderClicksSortAsTextWithoutCaseAndShowArrows) {
   // File order is not date order; location names differ in case.
-  Store({Entry(1, "2024-05-01", 1), Entry(2, "2023-12-24", 2), Entry(3, "2024-01-15", 3)},
-        {LocationXml(1, "Zed Point"), LocationXml(2, "apple Bay"), LocationXml(3, "Bream Creek")});
+  Store({Trip(1, "2024-05-01", 1), Trip(2, "2023-12-24", 2), Trip(3, "2024-01-15", 3)},
+        {Place(1, "Zed Point"), Place(2, "apple Bay"), Place(3, "Bream Creek")});
   Open();
   // Opening sorted by date, oldest first.
   EXPECT_TRUE(window->Sorted());
@@ -240,9 +221,9 @@ TEST_F(NemboTest, HeaderClicksSortAsTextWithoutCaseAndShowArrows) {
 }
 
 TEST_F(NemboTest, DeleteTakesTheSelectedRowsEntryAndTheReloadKeepsTheSort) {
-  Store({Entry(1, "2024-05-01", 1), Entry(2, "2023-12-24", 2), Entry(3, "2024-01-15", 3), Entry(4, "2024-02-10", 4)},
-        {LocationXml(1, "Zed Point"), LocationXml(2, "apple Bay"), LocationXml(3, "Bream Creek"),
-         LocationXml(4, "Mullet Rock")});
+  Store({Trip(1, "2024-05-01", 1), Trip(2, "2023-12-24", 2), Trip(3, "2024-01-15", 3), Trip(4, "2024-02-10", 4)},
+        {Place(1, "Zed Point"), Place(2, "apple Bay"), Place(3, "Bream Creek"),
+         Place(4, "Mullet Rock")});
   Open();
   ClickHeader(2);
   ClickHeader(2);
@@ -280,7 +261,7 @@ TEST_F(NemboTest, EnabledStatesWithoutLocationsOrEntries) {
 }
 
 TEST_F(NemboTest, EnabledStatesWithLocationsAndNoEntries) {
-  Store({}, {LocationXml(1, "Harbour Wall")});
+  Store({}, {Place(1, "Harbour Wall")});
   Open();
   const std::map<QString, bool> expected = {{"icoAdd", true},  {"icoEdit", false},   {"icoDelete", false},
                                             {"Earth", true},   {"icoReports", false}, {"icoTides", true},
@@ -289,7 +270,7 @@ TEST_F(NemboTest, EnabledStatesWithLocationsAndNoEntries) {
 }
 
 TEST_F(NemboTest, MousePressRecomputesStatesAndSelectsTheRowUnderIt) {
-  Store({Entry(1, "2024-03-02", 1), Entry(2, "2024-03-09", 1)}, {LocationXml(1, "Harbour Wall")});
+  Store({Trip(1, "2024-03-02", 1), Trip(2, "2024-03-09", 1)}, {Place(1, "Harbour Wall")});
   Open();
   EXPECT_TRUE(window->Button("icoEdit")->isEnabled());
 
@@ -315,7 +296,7 @@ TEST_F(NemboTest, MousePressRecomputesStatesAndSelectsTheRowUnderIt) {
 }
 
 TEST_F(NemboTest, DoubleClickEditsTheEntryOfTheRow) {
-  Store({Entry(1, "2024-03-02", 1), Entry(2, "2024-03-09", 1)}, {LocationXml(1, "Harbour Wall")});
+  Store({Trip(1, "2024-03-02", 1), Trip(2, "2024-03-09", 1)}, {Place(1, "Harbour Wall")});
   Open();
   QString opened;
   bool greyed = false;
@@ -340,7 +321,7 @@ TEST_F(NemboTest, DoubleClickEditsTheEntryOfTheRow) {
 }
 
 TEST_F(NemboTest, AfterAddTheNewRowIsSelectedButEditWaitsForAMousePress) {
-  Store({}, {LocationXml(1, "Harbour Wall")});
+  Store({}, {Place(1, "Harbour Wall")});
   Open();
   EXPECT_FALSE(window->Button("icoEdit")->isEnabled());
   bool editorSeen = false;
@@ -373,7 +354,7 @@ TEST_F(NemboTest, AfterAddTheNewRowIsSelectedButEditWaitsForAMousePress) {
 }
 
 TEST_F(NemboTest, DoubleClickOnAnEmptyListDoesNothing) {
-  Store({}, {LocationXml(1, "Harbour Wall")});
+  Store({}, {Place(1, "Harbour Wall")});
   Open();
   bool editorSeen = false;
   QTimer::singleShot(50, [&] {
@@ -390,7 +371,7 @@ TEST_F(NemboTest, DoubleClickOnAnEmptyListDoesNothing) {
 }
 
 TEST_F(NemboTest, RightClickOnEmptySpaceShowsPopupWithoutEditAndDelete) {
-  Store({Entry(1, "2024-03-02", 1)}, {LocationXml(1, "Harbour Wall")});
+  Store({Trip(1, "2024-03-02", 1)}, {Place(1, "Harbour Wall")});
   Open();
   QTest::mousePress(List().viewport(), Qt::RightButton, {}, EmptyPoint());
   ASSERT_TRUE(window->popPopup->isVisible());
@@ -511,7 +492,7 @@ struct ExitCase {
 class ExitTest : public NemboTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(ExitTest, ExitAsksAndEndsOnlyOnYes) {
-  Store({Entry(1, "2024-03-02", 1)}, {LocationXml(1, "Harbour Wall")});
+  Store({Trip(1, "2024-03-02", 1)}, {Place(1, "Harbour Wall")});
   Open();
   TestHost().answers.push_back(GetParam().answer);
   QTest::mouseClick(window->cmdExit, Qt::LeftButton);
@@ -525,7 +506,7 @@ TEST_P(ExitTest, ExitAsksAndEndsOnlyOnYes) {
   EXPECT_EQ(window->isVisible(), !GetParam().ends);
   EXPECT_EQ(gSQL.IsInitialised(), !GetParam().ends);
   // Nothing is saved on the way out.
-  EXPECT_EQ(dir.Read("nembo.xml"), Doc({EntryXml(Entry(1, "2024-03-02", 1))}));
+  EXPECT_EQ(dir.Read("nembo.xml"), LogXml({Trip(1, "2024-03-02", 1)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ExitTest,
@@ -576,7 +557,7 @@ TEST_F(NemboTest, AboutGreysTheListAndStaysUntilOK) {
 TEST_F(NemboTest, MainWithMissingEntriesReportsOnceAndShowsEmptyListUnderSplash) {
   dir.CopyData();
   QFile::remove(dir.File("nembo.xml"));
-  dir.Write("location.xml", Doc({LocationXml(1, "Harbour Wall")}));
+  WriteLocations(dir, {Place(1, "Harbour Wall")});
   bool splashSeen = false, okHidden = false, mainShown = false;
   QTimer::singleShot(500, [&] {
     auto* splash = qobject_cast<fSplash*>(QApplication::activeModalWidget());
@@ -632,8 +613,8 @@ int SaveThroughEditor(fNembo& w, const char* button, const std::function<void(cR
 }  // namespace
 
 TEST_F(NemboTest, AnEditedEntryMovesToItsPlaceWithoutARefill) {
-  Store({Entry(1, "2024-03-02", 1), Entry(2, "2024-03-09", 2), Entry(3, "2024-03-16", 1)},
-        {LocationXml(1, "Harbour Wall"), LocationXml(2, "North Point")});
+  Store({Trip(1, "2024-03-02", 1), Trip(2, "2024-03-09", 2), Trip(3, "2024-03-16", 1)},
+        {Place(1, "Harbour Wall"), Place(2, "North Point")});
   Open();
   ClickHeader(2);  // by location: Harbour Wall (1, 3), North Point (2)
   ASSERT_EQ(Column(0), QStringList({"2024-03-02", "2024-03-16", "2024-03-09"}));
@@ -661,7 +642,7 @@ TEST_F(NemboTest, AnEditedEntryMovesToItsPlaceWithoutARefill) {
 }
 
 TEST_F(NemboTest, ARenamedLocationShowsInEveryRowAfterTheNextEdit) {
-  Store({Entry(1, "2024-03-02", 1), Entry(2, "2024-03-09", 1)}, {LocationXml(1, "Harbour Wall")});
+  Store({Trip(1, "2024-03-02", 1), Trip(2, "2024-03-09", 1)}, {Place(1, "Harbour Wall")});
   Open();
   // Renamed while the location list was open; the entry list is not reloaded then.
   auto* poll = new QTimer(window.get());

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
@@ -21,15 +22,17 @@
 #include "exchange/CsvExport.h"
 #include "exchange/dlgCsvImport.h"
 #include "locations/fLocs.h"
+#include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "store/Values.h"
 #include "store/cSQL.h"
 
 namespace {
 
-const QByteArray kLocations =
-    "<data><location><LocNo>1</LocNo><LocName>Harbour Wall</LocName><LocDirections></LocDirections>"
-    "<LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>-36.8</LocLatt><LocLong>174.7</LocLong>"
-    "<LocGMT>12</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location></data>";
+QVector<Location> HarbourWall() {
+  return {MakeLocation(1, "Harbour Wall", {{loc::kLocLatt, "-36.8"}, {loc::kLocLong, "174.7"}, {loc::kLocGMT, "12"},
+                                           {loc::kLocDST, "1"}})};
+}
 
 // A foreign file: semicolons, Latin-1, day-month-year, its own headings.
 const QByteArray kForeign =
@@ -75,7 +78,7 @@ struct CsvWindows : ::testing::Test {
   void SetUp() override {
     dir.CopyData();
     dir.Write("nembo.xml", "<data></data>");
-    dir.Write("location.xml", kLocations);
+    WriteLocations(dir, HarbourWall());
     dir.Write("trips.csv", kForeign);
     ASSERT_EQ(dir.InitStore(), 0);
   }
@@ -174,7 +177,7 @@ TEST_F(CsvWindows, CancelWritesNothing) {
   PopupClick(w, w.miImportCsv);
   EXPECT_TRUE(drive.done());
   EXPECT_EQ(dir.Read("nembo.xml"), before);
-  EXPECT_EQ(dir.Read("location.xml"), kLocations);
+  EXPECT_EQ(dir.Read("location.xml"), LocationsXml(HarbourWall()));
   EXPECT_EQ(TestHost().messages.size(), 0u);
 }
 
@@ -193,16 +196,13 @@ TEST_F(CsvWindows, UnreadableFilesAreRefusedWithAMessage) {
 }
 
 TEST_F(CsvWindows, ExportFromThePopupWritesTheListedEntries) {
-  const QByteArray one =
-      "<nembo><NemboNo>1</NemboNo><StartDate>2024-03-02</StartDate><EndDate>2024-03-02</EndDate>"
-      "<StartTime>06:00</StartTime><EndTime>09:30</EndTime><LocNo>1</LocNo><TideStart>3</TideStart><TideEnd/>"
-      "<HighTide/><HighTideHt/><LowTide/><LowTideHt/><SunRise/><SunSet/><MoonRise/><MoonSet/><MoonPhase>-45</MoonPhase>"
-      "<Prediction/><AirTemp/><WaterTemp/><WindDir/><WindStrength/><Weather/><WaterClarity/><TargetSpecies/><BaitUsed/>"
-      "<Method/><FishAction/><FishCaught/><AirPressure/><Pressure/><Obbos>a~CL~b</Obbos><Major1/><Major2/><Minor1/>"
-      "<Minor2/><Picture/></nembo>";
-  QByteArray two = one;
-  two.replace("<NemboNo>1</NemboNo><StartDate>2024-03-02", "<NemboNo>2</NemboNo><StartDate>2024-03-09");
-  dir.Write("nembo.xml", "<data>" + one + two + "</data>");
+  LogEntry one = MakeEntry(1, {{entry::kStartDate, "2024-03-02"}, {entry::kEndDate, "2024-03-02"},
+                               {entry::kStartTime, "06:00"}, {entry::kEndTime, "09:30"}, {entry::kLocNo, "1"},
+                               {entry::kTideStart, "3"}, {entry::kMoonPhase, "-45"}, {entry::kObbos, "a\nb"}});
+  LogEntry two = one;
+  two.NemboNo = "2";
+  two.StartDate = "2024-03-09";
+  WriteLog(dir, {one, two});
   ASSERT_EQ(dir.InitStore(), 0);
   fNembo w;
   Show(&w);

@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "app/fNembo.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "store/ReportLayouts.h"
 #include "reports/arLogList.h"
 #include "reports/engine/ReportPreview.h"
@@ -32,30 +34,19 @@ const QByteArray kTwoReports =
     "<RptFieldNos>7,1,6</RptFieldNos></report><report><RptNo>4</RptNo><RptDesc>Catch</RptDesc>"
     "<RptFieldNames>FishCaught,BaitUsed</RptFieldNames><RptFieldNos>28,25</RptFieldNos></report></data>";
 
-const QByteArray kTwoLocations =
-    "<data><location><LocNo>3</LocNo><LocName>Rocky Point</LocName><LocDirections/><LocDescription/><LocAccess/>"
-    "<LocLatt>-36.8</LocLatt><LocLong>174.7</LocLong><LocGMT>12</LocGMT><LocDST>1</LocDST><LocPicture/></location>"
-    "<location><LocNo>5</LocNo><LocName>Harbour Wall</LocName><LocDirections/><LocDescription/><LocAccess/>"
-    "<LocLatt>-36.9</LocLatt><LocLong>174.8</LocLong><LocGMT>12</LocGMT><LocDST>1</LocDST><LocPicture/></location>"
-    "</data>";
+QVector<Location> TwoLocations() {
+  const auto place = [](int no, const char* name, const char* lat, const char* lon) {
+    return MakeLocation(no, name, {{loc::kLocLatt, lat}, {loc::kLocLong, lon}, {loc::kLocGMT, "12"}, {loc::kLocDST, "1"}});
+  };
+  return {place(3, "Rocky Point", "-36.8", "174.7"), place(5, "Harbour Wall", "-36.9", "174.8")};
+}
 
-// Entries (start date, location number); the other fields empty.
-QByteArray Entries(const QList<std::pair<QString, int>>& rows) {
-  QByteArray x = "<data>";
-  int no = 0;
-  for (const auto& [date, loc] : rows) {
-    x += "<nembo>";
-    for (int i = 0; i < entry::kFieldCount; ++i) {
-      QString v;
-      if (i == entry::kNemboNo) v = QString::number(++no);
-      if (i == entry::kStartDate) v = date;
-      if (i == entry::kLocNo) v = QString::number(loc);
-      const QByteArray tag = entry::kFieldNames[i];
-      x += "<" + tag + ">" + v.toUtf8() + "</" + tag + ">";
-    }
-    x += "</nembo>";
-  }
-  return x + "</data>";
+// Entries (start date, location number) numbered from 1; the other fields empty.
+QVector<LogEntry> Entries(const QList<std::pair<QString, int>>& rows) {
+  QVector<LogEntry> out;
+  for (const auto& [date, place] : rows)
+    out << MakeEntry(static_cast<int>(out.size()) + 1, {{entry::kStartDate, date}, {entry::kLocNo, QString::number(place)}});
+  return out;
 }
 
 QStringList Texts(const QListWidget* l) {
@@ -92,12 +83,12 @@ const QStringList kDefaultColumns = {"Start Date", "End Date",   "Start Time",  
 
 class RptLogTest : public ::testing::Test {
  protected:
-  void Open(const QByteArray& reports = "<data></data>", const QByteArray& locations = "<data></data>",
-            const QByteArray& entries = "<data></data>") {
+  void Open(const QByteArray& reports = "<data></data>", const QVector<Location>& locations = {},
+            const QVector<LogEntry>& entries = {}) {
     dir.CopyData();
     dir.Write(QStringLiteral("Rpt.xml"), reports);
-    dir.Write(QStringLiteral("location.xml"), locations);
-    dir.Write(QStringLiteral("nembo.xml"), entries);
+    WriteLocations(dir, locations);
+    WriteLog(dir, entries);
     ASSERT_EQ(dir.InitStore(), 0);
     w = std::make_unique<fRptLog>(nullptr);
     w->Form_Load();
@@ -504,7 +495,7 @@ TEST_F(RptLogTest, RetriedSaveWritesTheReportOnce) {
 }
 
 TEST_F(RptLogTest, LocationsAndTypedText) {
-  Open("<data></data>", kTwoLocations);
+  Open("<data></data>", TwoLocations());
   ASSERT_EQ(w->cboLocation->count(), 3);
   EXPECT_EQ(w->cboLocation->itemText(1), "Rocky Point");
   EXPECT_EQ(w->cboLocation->itemText(2), "Harbour Wall");
@@ -526,7 +517,7 @@ TEST_F(RptLogTest, LocationsAndTypedText) {
 }
 
 TEST_F(RptLogTest, PreviewReportsTheListedColumnsForTheChosenLocation) {
-  Open(kTwoReports, kTwoLocations,
+  Open(kTwoReports, TwoLocations(),
        Entries({{"2024-01-05", 3}, {"2023-11-20", 5}, {"2024-03-02", 3}, {"2023-12-24", 3}}));
   // A saved report is chosen, then the columns are changed without saving: the report
   // shows what the list shows.
@@ -563,7 +554,7 @@ TEST_F(RptLogTest, PreviewReportsTheListedColumnsForTheChosenLocation) {
 }
 
 TEST_F(RptLogTest, MainWindowReportsCommandShowsTheDesignerModally) {
-  Open("<data></data>", kTwoLocations, Entries({{"2024-01-05", 3}}));
+  Open("<data></data>", TwoLocations(), Entries({{"2024-01-05", 3}}));
   w.reset();
   fNembo main;
   main.Form_Load();

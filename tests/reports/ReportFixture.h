@@ -6,9 +6,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "store/EntryLayout.h"
+#include "store/LocationLayout.h"
 #include "store/ReportLayouts.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/ReportPreview.h"
@@ -17,24 +19,22 @@
 
 // An entry record; fields not given are empty.
 inline QByteArray EntryXml(int no, const std::map<int, QString>& values) {
-  QByteArray x = "<nembo>";
-  for (int i = 0; i < entry::kFieldCount; ++i) {
-    QString v = i == entry::kNemboNo ? QString::number(no) : QString();
-    if (auto it = values.find(i); it != values.end()) v = it->second;
-    const QByteArray tag = entry::kFieldNames[i];
-    x += "<" + tag + ">" + v.toHtmlEscaped().toUtf8() + "</" + tag + ">";
-  }
-  return x + "</nembo>";
+  LogEntry e = MakeEntry(no);
+  for (const auto& [position, text] : values) e.at(position) = text;
+  return EntryRecordXml(e);
 }
 
 inline QByteArray LocationXml(int no, const QString& name, const QString& directions, const QString& description,
                               const QString& access, const QString& lat = "-33.5", const QString& lon = "151.25",
                               const QString& gmt = "10") {
-  auto e = [](const QString& s) { return s.toHtmlEscaped().toUtf8(); };
-  return "<location><LocNo>" + QByteArray::number(no) + "</LocNo><LocName>" + e(name) + "</LocName><LocDirections>" +
-         e(directions) + "</LocDirections><LocDescription>" + e(description) + "</LocDescription><LocAccess>" +
-         e(access) + "</LocAccess><LocLatt>" + e(lat) + "</LocLatt><LocLong>" + e(lon) + "</LocLong><LocGMT>" + e(gmt) +
-         "</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location>";
+  return LocationRecordXml(MakeLocation(no, name,
+                                        {{loc::kLocDirections, directions},
+                                         {loc::kLocDescription, description},
+                                         {loc::kLocAccess, access},
+                                         {loc::kLocLatt, lat},
+                                         {loc::kLocLong, lon},
+                                         {loc::kLocGMT, gmt},
+                                         {loc::kLocDST, "1"}}));
 }
 
 struct ReportDir {

@@ -45,6 +45,16 @@ QByteArray LocationsXml(const QVector<Location>& locations) {
   return FileOf("locationblank.xml", locations, LocationToRecord);
 }
 
+namespace {
+QByteArray Inner(const QByteArray& file) {
+  const qsizetype from = file.indexOf('>') + 1, to = file.lastIndexOf("</data>");
+  return to < from ? QByteArray() : file.mid(from, to - from);
+}
+}  // namespace
+
+QByteArray EntryRecordXml(const LogEntry& e) { return Inner(LogXml({e})); }
+QByteArray LocationRecordXml(const Location& l) { return Inner(LocationsXml({l})); }
+
 void WriteLog(TestDir& dir, const QVector<LogEntry>& entries) { dir.Write(QStringLiteral("nembo.xml"), LogXml(entries)); }
 
 void WriteLocations(TestDir& dir, const QVector<Location>& locations) {

@@ -25,6 +25,10 @@ Location MakeLocation(int no, const QString& name, FieldTexts fields = {});
 QByteArray LogXml(const QVector<LogEntry>& entries);
 QByteArray LocationsXml(const QVector<Location>& locations);
 
+// One record as it stands in the file, for tests that put a file together themselves.
+QByteArray EntryRecordXml(const LogEntry& e);
+QByteArray LocationRecordXml(const Location& l);
+
 // Writes nembo.xml / location.xml into the test's folder.
 void WriteLog(TestDir& dir, const QVector<LogEntry>& entries);
 void WriteLocations(TestDir& dir, const QVector<Location>& locations);

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QProcess>
 
+#include "LogFixture.h"
 #include "TestDir.h"
+#include "store/LocationLayout.h"
 
 namespace {
 struct ToolRun {
@@ -152,15 +154,11 @@ TEST(AlmanacTool, Location) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
 
-  auto rec = [](const char* no, const char* name, const char* lat, const char* lon, const char* gmt, const char* dst) {
-    return QByteArray("<location><LocNo>") + no + "</LocNo><LocName>" + name +
-           "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>" +
-           lat + "</LocLatt><LocLong>" + lon + "</LocLong><LocGMT>" + gmt + "</LocGMT><LocDST>" + dst +
-           "</LocDST><LocPicture></LocPicture></location>";
+  auto rec = [](int no, const char* name, const char* lat, const char* lon, const char* gmt, const char* dst) {
+    return MakeLocation(no, name, {{loc::kLocLatt, lat}, {loc::kLocLong, lon}, {loc::kLocGMT, gmt}, {loc::kLocDST, dst}});
   };
-  dir.Write("location.xml", "<data>" + rec("1", "Sydney Heads", "-33.87", "151.21", "10", "1") +
-                                rec("2", "Thames", "51.5", "-0.12", "0", "1") + rec("3", "7", "", "1", "1", "0") +
-                                rec("4", "Nowhere", "12", "east", "1", "0") + "</data>");
+  WriteLocations(dir, {rec(1, "Sydney Heads", "-33.87", "151.21", "10", "1"), rec(2, "Thames", "51.5", "-0.12", "0", "1"),
+                       rec(3, "7", "", "1", "1", "0"), rec(4, "Nowhere", "12", "east", "1", "0")});
   const ToolRun direct = Almanac({"--lat", "-33.87", "--lon", "151.21", "--gmt", "10", "--dst", "1", "--from", "2000-10-28",
                               "--days", "3"});
   for (const char* key : {"1", "Sydney Heads"}) {
@@ -182,7 +180,7 @@ TEST(AlmanacTool, Location) {
   // Every other damaged file the same way: one line, never an abort.
   for (const QByteArray& damaged :
        {QByteArray(""), QByteArray("\x00\xff", 2), QByteArray("<root></root>"), QByteArray("<data><location><LocNo>1</LocNo></location></data>"),
-        QByteArray("<data><note/>") + rec("1", "A", "1", "1", "1", "0") + "</data>"}) {
+        QByteArray("<data><note/>") + LocationRecordXml(rec(1, "A", "1", "1", "1", "0")) + "</data>"}) {
     dir.Write("location.xml", damaged);
     r = at({"--location", "1", "--from", "2000-06-21"});
     EXPECT_EQ(r.status, 2) << damaged.constData();
@@ -213,10 +211,8 @@ TEST(AlmanacTool, DataFolderChoice) {
     QDir().mkpath(folder);
     QFile f(folder + "/location.xml");
     f.open(QIODevice::WriteOnly);
-    f.write(QByteArray("<data><location><LocNo>1</LocNo><LocName>") + name +
-            "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess>"
-            "<LocLatt>-33.87</LocLatt><LocLong>151.21</LocLong><LocGMT>10</LocGMT><LocDST>1</LocDST>"
-            "<LocPicture></LocPicture></location></data>");
+    f.write(LocationsXml({MakeLocation(1, name, {{loc::kLocLatt, "-33.87"}, {loc::kLocLong, "151.21"},
+                                                 {loc::kLocGMT, "10"}, {loc::kLocDST, "1"}})}));
   };
   place(xdg + "/Nembo", "FromXdg");
   place(env, "FromEnv");

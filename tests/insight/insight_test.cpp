@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "LogFixture.h"
 #include "TestDir.h"
 #include "insight/Insight.h"
 #include "store/EntryLayout.h"
@@ -213,38 +214,18 @@ ToolRun Stats(const QStringList& args, const QString& dataDir = {}) {
           QString::fromUtf8(p.readAllStandardError())};
 }
 
-QByteArray Xml(const QString& s) { return s.toHtmlEscaped().replace("\n", "~CL~").toUtf8(); }
-
-void WriteLog(TestDir& dir) {
+// The shipped data with the entries and locations above.
+void WriteFolder(TestDir& dir) {
   dir.CopyData();
-  QByteArray x = "<data>";
-  int n = 0;
-  for (const LogEntry& e : Entries()) {
-    (void)n;
-    x += "<nembo>";
-    for (int f = 0; f < entry::kFieldCount; ++f) {
-      const QByteArray name = entry::kFieldNames[f];
-      x += "<" + name + ">" + Xml(e.at(f)) + "</" + name + ">";
-    }
-    x += "</nembo>";
-  }
-  dir.Write("nembo.xml", x + "</data>");
-  QByteArray l = "<data>";
-  for (const Location& loc : Locs()) {
-    l += "<location>";
-    const char* names[] = {"LocNo", "LocName", "LocDirections", "LocDescription", "LocAccess",
-                           "LocLatt", "LocLong", "LocGMT", "LocDST", "LocPicture"};
-    for (int f = 0; f < 10; ++f) l += QByteArray("<") + names[f] + ">" + Xml(loc.at(f)) + "</" + names[f] + ">";
-    l += "</location>";
-  }
-  dir.Write("location.xml", l + "</data>");
+  WriteLog(dir, Entries());
+  WriteLocations(dir, Locs());
 }
 
 }  // namespace
 
 TEST(StatsTool, PrintsTheModulesNumbers) {
   TestDir dir;
-  WriteLog(dir);
+  WriteFolder(dir);
   const ToolRun csv = Stats({"--by", "species", "--format", "csv", "--data-dir", dir.path()});
   ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
   EXPECT_EQ(csv.out,
@@ -279,7 +260,7 @@ TEST(StatsTool, PrintsTheModulesNumbers) {
 
 TEST(StatsTool, BadOptionsSayWhyOnOneLine) {
   TestDir dir;
-  WriteLog(dir);
+  WriteFolder(dir);
   const QList<QStringList> bad = {
       {},
       {"--by", "colour", "--data-dir", dir.path()},

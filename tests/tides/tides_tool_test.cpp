@@ -6,7 +6,9 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
+#include "LogFixture.h"
 #include "TestDir.h"
+#include "store/LocationLayout.h"
 
 namespace {
 struct ToolRun {
@@ -30,13 +32,11 @@ ToolRun Tides(const QStringList& args, const QString& dataDir = QString()) {
 }
 
 QByteArray LocationXml() {
-  auto loc = [](const char* no, const char* name, const char* lat, const char* lon) {
-    return QByteArray("<location><LocNo>") + no + "</LocNo><LocName>" + name +
-           "</LocName><LocDirections></LocDirections><LocDescription></LocDescription><LocAccess></LocAccess><LocLatt>" +
-           lat + "</LocLatt><LocLong>" + lon + "</LocLong><LocGMT>-5</LocGMT><LocDST>1</LocDST><LocPicture></LocPicture></location>";
+  auto place = [](int no, const char* name, const char* lat, const char* lon) {
+    return MakeLocation(no, name, {{loc::kLocLatt, lat}, {loc::kLocLong, lon}, {loc::kLocGMT, "-5"}, {loc::kLocDST, "1"}});
   };
-  return "<data>" + loc("1", "Piscataqua", "43.08", "-70.75") + loc("2", "Inland", "44.5", "-72.5") +
-         loc("3", "Unknown", "", "") + "</data>";
+  return LocationsXml({place(1, "Piscataqua", "43.08", "-70.75"), place(2, "Inland", "44.5", "-72.5"),
+                       place(3, "Unknown", "", "")});
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "ScriptedHost.h"
+#include "LogFixture.h"
 #include "TestDir.h"
 #include "common/mErrors.h"
 #include "store/DataGuard.h"
@@ -27,18 +28,9 @@ namespace {
 
 // n entries made from the shipped blank entry, numbered 1..n.
 QByteArray EntryFile(int n) {
-  QFile f(QStringLiteral(NEMBO_DATA_DIR) + "/nemboblank.xml");
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray blank = f.readAll();
-  const qsizetype from = blank.indexOf("<nembo>"), to = blank.lastIndexOf("</nembo>") + 8;
-  const QByteArray record = blank.mid(from, to - from);
-  QByteArray x = "<data>";
-  for (int i = 1; i <= n; ++i) {
-    QByteArray r = record;
-    r.replace("<NemboNo>0</NemboNo>", "<NemboNo>" + QByteArray::number(i) + "</NemboNo>");
-    x += r;
-  }
-  return x + "</data>";
+  QVector<LogEntry> entries;
+  for (int i = 1; i <= n; ++i) entries << MakeEntry(i);
+  return LogXml(entries);
 }
 
 QStringList Leftovers(const QString& dir) {

@@ -65,7 +65,7 @@ static void BM_RiseSetTime(benchmark::State& state) {
 }
 BENCHMARK(BM_RiseSetTime);
 
-// The samples of a search, exact and quick (two at a time); arg: object.
+// The samples of a search, exact and quick (four at a time); arg: object.
 static void BM_SinAltitude(benchmark::State& state) {
   const int object = static_cast<int>(state.range(0));
   double mjd0 = 51544, sum = 0;
@@ -80,16 +80,16 @@ BENCHMARK(BM_SinAltitude)->Arg(1)->Arg(2);
 
 static void BM_QuickSinAltitudes(benchmark::State& state) {
   const int object = static_cast<int>(state.range(0));
-  double mjd0 = 51544, sum = 0, pair[2];
+  double mjd0 = 51544, sum = 0, four[4];
   for (auto _ : state) {
-    for (int h = 0; h < 25; h += 2) {
-      QuickSinAltitudes(object, mjd0, h, 0.12, 0.62, 0.78, 0, pair);
-      sum += pair[0] + pair[1];
+    for (int h = 0; h < 25; h += 4) {
+      QuickSinAltitudes(object, mjd0, h, 0.12, 0.62, 0.78, 0, four);
+      sum += four[0] + four[1] + four[2] + four[3];
     }
     mjd0 += 1;
   }
   benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations() * 26);
+  state.SetItemsProcessed(state.iterations() * 28);
 }
 BENCHMARK(BM_QuickSinAltitudes)->Arg(1)->Arg(2);
 

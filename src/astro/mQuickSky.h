@@ -1,15 +1,19 @@
 #pragma once
 // Quick sines of the altitude: the series of MoonPosition and SunPosition evaluated with
-// polynomial sines, two hours at a time, and no arc tangents. They let the rise and set
+// polynomial sines, four hours at a time, and no arc tangents. They let the rise and set
 // search see where the exact samples cannot hold an event; no result is taken from them.
 
 // How far a quick value may be from SinAltitude. The quick sines are within 1e-13, and the
 // series' own rounding of 2 pi and pi/180 moves the angles by under 2e-10 radians.
 inline constexpr double kQuickError = 1e-8;
 
-// SinAltitude(object, mjd0, hour, ...) - sinh0 for hour = first and first + 1, each within
-// kQuickError, or NaN where that is not certain (a right ascension near 12 h).
+// SinAltitude(object, mjd0, hour, ...) - sinh0 for hour = first .. first + 3, each within
+// kQuickError, or NaN where that is not certain (a right ascension near 12 h). Four lanes
+// with AVX2, else two pairs; the values are the same.
 void QuickSinAltitudes(int object, double mjd0, int first, double lonWest, double cosPhi, double sinPhi, double sinh0,
-                       double out[2]);
+                       double out[4]);
+// The same, always in pairs.
+void QuickSinAltitudesSse2(int object, double mjd0, int first, double lonWest, double cosPhi, double sinPhi,
+                           double sinh0, double out[4]);
 // One of them.
 double QuickSinAltitude(int object, double mjd0, double hour, double lonWest, double cosPhi, double sinPhi);

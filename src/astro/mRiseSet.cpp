@@ -74,8 +74,8 @@ double ReferenceAltitude(int object) {
 
 RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0) {
   // Samples at the whole hours 0..24, each worked out when first needed.
-  double exact[25], quick[26];
-  uint32_t haveExact = 0, haveQuick = 0;  // quick ones by pairs: bit h / 2
+  double exact[25], quick[28];
+  uint32_t haveExact = 0, haveQuick = 0;  // quick ones by fours: bit h / 4
   auto exactAt = [&](int h) {
     if (!(haveExact >> h & 1)) {
       exact[h] = SinAltitude(object, mjd0, h, lonWest, cosPhi, sinPhi) - sinh0;
@@ -84,10 +84,10 @@ RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosP
     return exact[h];
   };
   auto quickAt = [&](int h) {
-    const int pair = h / 2;
-    if (!(haveQuick >> pair & 1)) {
-      QuickSinAltitudes(object, mjd0, 2 * pair, lonWest, cosPhi, sinPhi, sinh0, quick + 2 * pair);
-      haveQuick |= 1u << pair;
+    const int four = h / 4;
+    if (!(haveQuick >> four & 1)) {
+      QuickSinAltitudes(object, mjd0, 4 * four, lonWest, cosPhi, sinPhi, sinh0, quick + 4 * four);
+      haveQuick |= 1u << four;
     }
     return quick[h];
   };

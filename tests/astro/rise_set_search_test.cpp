@@ -29,10 +29,13 @@ TEST(QuickSky, WithinItsErrorOfTheExactAltitude) {
     const double mjd0 = std::floor(mjd(rng)) - gmt(rng) / 24;
     for (int object = 1; object <= 3; ++object) {
       const double sinh0 = ReferenceAltitude(object);
-      for (int first = 0; first <= 24; first += 2) {
-        double quick[2];
+      for (int first = 0; first <= 24; first += 4) {
+        double quick[4], pairs[4];
         QuickSinAltitudes(object, mjd0, first, lonWest, CosDeg(phi), SinDeg(phi), sinh0, quick);
-        for (int k = 0; k < 2; ++k) {
+        // Four lanes or two pairs, whichever the processor runs, give the same values.
+        QuickSinAltitudesSse2(object, mjd0, first, lonWest, CosDeg(phi), SinDeg(phi), sinh0, pairs);
+        for (int k = 0; k < 4; ++k) {
+          ASSERT_TRUE(quick[k] == pairs[k] || (std::isnan(quick[k]) && std::isnan(pairs[k])));
           ++samples;
           const double exact =
               reference::SinAltitude(object, mjd0, first + k, lonWest, CosDeg(phi), SinDeg(phi)) - sinh0;

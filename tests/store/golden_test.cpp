@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "LogFixture.h"
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "common/mMain.h"
@@ -78,4 +79,19 @@ TEST(Golden, EveryRecordWrittenBackGivesTheSameBytes) {
   EXPECT_EQ(locations[1].LocName, QString::fromUtf8("Lac L\u00e9man \u2013 rive nord"));
   EXPECT_EQ(reports[1].RptDesc, "Weather & catch");
   EXPECT_EQ(reports[1].numbers(), QList<int>({22, 20, 28}));
+}
+
+// The tests' log and location files are made from values the way the store writes them:
+// the golden files' values give the golden bytes back.
+TEST(Golden, FixtureFilesAreTheStoresOwn) {
+  TestDir dir;
+  dir.CopyData();
+  for (const char* f : {"nembo.xml", "location.xml"}) dir.Write(f, Golden(f));
+  ASSERT_EQ(dir.InitStore(), 0);
+  const QVector<LogEntry> entries = LoadEntries();
+  const QVector<Location> locations = LoadLocations();
+  ASSERT_EQ(entries.size(), 2);
+  ASSERT_EQ(locations.size(), 2);
+  EXPECT_EQ(LogXml(entries), Golden("nembo.xml"));
+  EXPECT_EQ(LocationsXml(locations), Golden("location.xml"));
 }

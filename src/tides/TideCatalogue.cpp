@@ -173,6 +173,20 @@ bool TideCatalogue::loadFile(const QString& path) {
   return true;
 }
 
+int TideFile::constituent(const QString& name) const {
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? -1 : int(it - names.begin());
+}
+
+int TideCatalogue::addStation(Station s) {
+  if (s.subordinate || s.file < 0 || size_t(s.file) >= files_.size()) return -1;
+  const TideFile& f = files_[size_t(s.file)];
+  for (const Harmonic& h : s.harmonics)
+    if (h.constituent < 0 || size_t(h.constituent) >= f.names.size()) return -1;
+  stations_.push_back(std::move(s));
+  return int(stations_.size()) - 1;
+}
+
 int TideCatalogue::find(const QString& name) const {
   const QString n = name.trimmed();
   for (size_t i = 0; i < stations_.size(); ++i)

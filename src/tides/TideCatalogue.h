@@ -20,6 +20,8 @@ struct TideFile {
   std::vector<float> equilibrium;      // [constituent * years + (year - startYear)], degrees
   std::vector<float> nodeFactor;       // same layout
   bool hasYear(int year) const { return year >= startYear && year < startYear + years; }
+  // Index of the constituent called name (exact, as the file spells it), else -1.
+  int constituent(const QString& name) const;
 };
 
 struct Harmonic {
@@ -61,6 +63,11 @@ public:
   const QStringList& problems() const { return problems_; }
   const Station& station(int i) const { return stations_.at(size_t(i)); }
   int size() const { return int(stations_.size()); }
+
+  // Adds a reference station whose harmonics come from elsewhere but refer to the tables of
+  // files()[s.file]; returns its index, or -1 (nothing added) for a subordinate station, or a
+  // file or constituent that is not there.
+  int addStation(Station s);
 
   // Exact name first (ignoring case), else -1.
   int find(const QString& name) const;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <map>
+#include <numeric>
 #include <tcd.h>
 
 #include "TestDir.h"
@@ -87,14 +89,14 @@ std::vector<Official> ReadOfficialHighTimes(const QString& file) {
 
 struct Agreement {
   int events = 0, matched = 0, extra = 0, timeMisses = 0;
-  double maxMinutes = 0, meanMinutes = 0, maxCm = 0, maxSlope = 0;
+  double maxMinutes = 0, meanMinutes = 0, medianMinutes = 0, maxCm = 0, maxSlope = 0;  // slope in feet per hour
 };
 
 std::ostream& operator<<(std::ostream& os, const Agreement& a) {
   return os << a.matched << " of " << a.events << " official events matched, " << a.extra << " extra; " << a.timeMisses
-            << " more than 2 min off; time error mean " << a.meanMinutes << " min, max " << a.maxMinutes
+            << " more than 2 min off; time error mean " << a.meanMinutes << " min, median " << a.medianMinutes << " min, max " << a.maxMinutes
             << " min; height error max " << a.maxCm << " cm; reference slope at the official times up to "
-            << a.maxSlope << " per hour";
+            << a.maxSlope << " ft/h";
 }
 
 // Each official event against our nearest event of the same kind (within an hour). Besides the
@@ -106,7 +108,8 @@ Agreement Compare(const TidePredictor& p, const std::vector<Official>& off) {
   const bool heights = !std::isnan(off.front().cm);
   const std::vector<TideEvent> ours = p.events(off.front().utc - 1800, off.back().utc + 1800);
   std::vector<bool> used(ours.size());
-  double sum = 0;
+  std::vector<double> minutes;
+  const bool metres = p.reference().units == QLatin1String("meters");
   for (const Official& o : off) {
     ++a.events;
     int best = -1;
@@ -120,19 +123,23 @@ Agreement Compare(const TidePredictor& p, const std::vector<Official>& off) {
     used[size_t(best)] = true;
     ++a.matched;
     const double mins = bestDt / 60.0;
-    sum += mins;
+    minutes.push_back(mins);
     // Official times are to the minute: allow their rounding.
     if (mins > 2.5) ++a.timeMisses;
     a.maxMinutes = std::max(a.maxMinutes, mins);
-    if (heights) a.maxCm = std::max(a.maxCm, std::fabs(ours[size_t(best)].height * 30.48 - o.cm));
+    if (heights) a.maxCm = std::max(a.maxCm, std::fabs(ours[size_t(best)].height * (metres ? 100 : 30.48) - o.cm));
     const qint64 e = ours[size_t(best)].utc;
     const qint64 at = std::llabs(e - o.utc) <= std::llabs(e - o.alt) ? o.utc : o.alt;
     const qint64 add = p.station().subordinate ? 60 * qint64(o.high ? p.station().highTimeAdd : p.station().lowTimeAdd) : 0;
-    a.maxSlope = std::max(a.maxSlope, std::fabs(p.harmonicSlope(at - add)));
+    a.maxSlope = std::max(a.maxSlope, std::fabs(p.harmonicSlope(at - add)) / (metres ? 0.3048 : 1));
   }
   // A table of high waters only says nothing of the lows.
   for (size_t k = 0; k < ours.size(); ++k) a.extra += !used[k] && (heights || ours[k].high);
-  a.meanMinutes = a.matched ? sum / a.matched : 0;
+  if (!minutes.empty()) {
+    a.meanMinutes = std::accumulate(minutes.begin(), minutes.end(), 0.0) / double(minutes.size());
+    std::nth_element(minutes.begin(), minutes.begin() + ptrdiff_t(minutes.size() / 2), minutes.end());
+    a.medianMinutes = minutes[minutes.size() / 2];
+  }
   return a;
 }
 
@@ -184,6 +191,110 @@ TEST(TideAccuracy, AgainstOfficialTables) {
     EXPECT_LE(a.maxCm, c.maxCm) << c.file << ": " << a;
     EXPECT_LE(a.maxSlope, c.maxSlope) << c.file << ": " << a;
   }
+}
+
+namespace {
+
+// Harmonic constants as published for one station: name, amplitude, phase; and datums by name.
+struct Constants {
+  struct Term {
+    QString name;
+    double amplitude, phase;
+  };
+  std::vector<Term> terms;
+  std::map<QString, double> datums;
+};
+
+Constants ReadConstants(const QString& file) {
+  QFile f(QStringLiteral(NEMBO_TIDE_TABLES) + "/" + file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << file.toStdString();
+  Constants out;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
+    const QList<QByteArray> w = line.simplified().split(' ');
+    EXPECT_EQ(w.size(), 3) << line.toStdString();
+    if (w.size() != 3) continue;
+    if (w[0] == "datum")
+      out.datums[QString::fromLatin1(w[1])] = w[2].toDouble();
+    else
+      out.terms.push_back({QString::fromLatin1(w[0]), w[1].toDouble(), w[2].toDouble()});
+  }
+  return out;
+}
+
+// NOAA's constituent names where the TCD file spells them otherwise.
+QString TcdName(const QString& noaa) {
+  if (noaa == QLatin1String("LAM2")) return QStringLiteral("LDA2");
+  if (noaa == QLatin1String("RHO")) return QStringLiteral("RHO1");
+  return noaa;
+}
+
+}  // namespace
+
+// Fort Kamehameha again, with NOAA's own constants (to 0.001 m and 0.1 degree, and the four
+// terms of 0.001 m the free file drops) on the free file's speeds, equilibrium arguments and
+// node factors: the free file's 3.6 minutes on average come down to 0.8. What remains is
+// within what the rounding of the published constants moves this flat tide's turns by
+// (tests/data/tides/README.md).
+TEST(TideAccuracy, OfficialConstantsAgainstTheOfficialTable) {
+  const Constants k = ReadConstants(QStringLiteral("1612366.constants.txt"));
+  ASSERT_EQ(k.terms.size(), 37u);
+  ASSERT_TRUE(k.datums.count("MSL") && k.datums.count("MLLW"));
+  TideCatalogue c = FreeData();
+  const Station& free = c.station(c.find(kPearl));
+  const TideFile& f = c.files().at(size_t(free.file));
+  Station s;
+  s.name = QStringLiteral("Fort Kamehameha, NOAA constants");
+  s.latitude = free.latitude;
+  s.longitude = free.longitude;
+  s.timeZone = free.timeZone;
+  s.units = QStringLiteral("meters");
+  s.file = free.file;
+  // The constants are about mean sea level; the table's heights are above mean lower low water.
+  s.datum = k.datums.at("MSL") - k.datums.at("MLLW");
+  for (const auto& t : k.terms) {
+    const int i = f.constituent(TcdName(t.name));
+    ASSERT_GE(i, 0) << t.name.toStdString();
+    if (t.amplitude > 0) s.harmonics.push_back({i, t.amplitude, t.phase});
+    // The free file holds the same analysis, amplitudes in feet to 0.01 and the phases as
+    // its Greenwich epochs; what rounds to nothing is left out.
+    const auto h = std::find_if(free.harmonics.begin(), free.harmonics.end(), [&](const Harmonic& x) { return x.constituent == i; });
+    const double feet = std::round(t.amplitude / 0.3048 * 100) / 100;
+    if (h == free.harmonics.end()) {
+      EXPECT_EQ(feet, 0) << t.name.toStdString();
+    } else {
+      EXPECT_NEAR(h->amplitude, feet, 1e-6) << t.name.toStdString();
+      EXPECT_NEAR(h->epoch, t.phase, 1e-3) << t.name.toStdString();
+    }
+  }
+  EXPECT_EQ(s.harmonics.size(), 25u);
+  EXPECT_EQ(free.harmonics.size(), 21u);
+  const int added = c.addStation(s);
+  ASSERT_GE(added, 0);
+
+  const auto off = ReadOfficial(QStringLiteral("1612366.annual.xml"), "Pacific/Honolulu");
+  const Agreement a = Compare(TidePredictor(c, added), off);
+  std::cout << "1612366.annual.xml, NOAA constants: " << a << "\n";
+  EXPECT_EQ(a.matched, a.events) << a;
+  EXPECT_EQ(a.extra, 0) << a;
+  EXPECT_LE(a.meanMinutes, 0.85) << a;
+  EXPECT_LE(a.medianMinutes, 0.6) << a;
+  EXPECT_LE(a.maxMinutes, 9) << a;
+  EXPECT_LE(a.timeMisses, 60) << a;
+  EXPECT_LE(a.maxCm, 2.2) << a;
+  EXPECT_LE(a.maxSlope, 0.016) << a;
+
+  // Only reference stations on the tables of a loaded file can be added.
+  Station bad = s;
+  bad.subordinate = true;
+  EXPECT_EQ(c.addStation(bad), -1);
+  bad = s;
+  bad.file = int(c.files().size());
+  EXPECT_EQ(c.addStation(bad), -1);
+  bad = s;
+  bad.harmonics.push_back({int(f.names.size()), 0.1, 0});
+  EXPECT_EQ(c.addStation(bad), -1);
+  EXPECT_EQ(c.size(), added + 1);
 }
 
 // Days that trip up simple searches: three extrema, both daylight-saving changes, the new year.

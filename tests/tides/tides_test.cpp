@@ -156,7 +156,8 @@ std::vector<TideEvent> LocalDay(const TidePredictor& p, const QDate& d, const ch
 // was made, and its curve is three times further from the official one than Fort Pulaski's
 // (maxSlope). Fort Kamehameha meets 3 cm, and its curve is as close to the official one as
 // Fort Pulaski's, but its tide is so small and flat that those few thousandths of a foot per
-// hour of slope move its highs and lows by minutes.
+// hour of slope move its highs and lows by minutes; the free file rounds its constants to 0.01 ft
+// (NOAA's own constants, in the next test, come to 0.8 minutes on average).
 TEST(TideAccuracy, AgainstOfficialTables) {
   struct Case {
     const char* file;

@@ -18,6 +18,7 @@
 #include "store/Values.h"
 
 namespace {
+// Failures are reported under the window's name, not the tab's.
 constexpr const char* kModule = "fEntry";
 }
 

@@ -27,6 +27,7 @@
 
 namespace {
 
+// Failures are reported under the window's name, not the tab's.
 constexpr const char* kModule = "fEntry";
 constexpr const char* kDateHint = "Date in yyyy-mm-dd format";
 constexpr const char* kTimeHint = "Time in hh:mm format";

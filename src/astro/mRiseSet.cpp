@@ -67,40 +67,151 @@ QuadFit FitQuadratic(double ym, double y0, double yp) {
   return q;
 }
 
+SureFit FitQuadraticWithin(double ym, double y0, double yp, double error) {
+  SureFit f{false, 0, false, false, 0, 0, 0};
+  const double a = 0.5 * (ym + yp) - y0;
+  const double b = 0.5 * (yp - ym);
+  const double k = y0;
+  const double dis = b * b - 4 * a * k;
+  // Well curved, crossing zero steeply, and ym's sign plain; elsewhere the exact samples
+  // decide. (Also false for NaN.)
+  if (!(std::fabs(a) >= 1e-6 && dis >= 1e-4 && std::fabs(ym) >= 2 * error)) return f;
+  const double xe = -b / (2 * a);
+  const double root = std::sqrt(dis);
+  const double dx = 0.5 * root / std::fabs(a);
+  const double z1 = xe - dx, z2 = xe + dx;
+  // On |x| <= 2.02 the exact parabola is within P of this one (a, b and k within 2, 1 and 1
+  // times error, and their rounding). Where the slope is +-root, its roots are then within
+  // rm of these, one near each, as long as rm is small beside their distance; and the root
+  // formula's rounding, in either, adds under fp.
+  const double P = 12 * error;
+  const double rm = 2.02 * P / root;
+  constexpr double u = 1.2e-16;
+  const double fp = 4 * u * (std::fabs(xe) + dx + 1) + 3 * u * (b * b + 4 * std::fabs(a * k)) / (2 * std::fabs(a) * root);
+  const double R = rm + 2.2 * fp;
+  if (!(R <= 0.005 && R < dx / 2)) return f;
+  // A root counts where |z| <= 1 once rounded to single precision: only 1 + 2^-24 and below.
+  constexpr double kOutside = 1 + 1.0 / (1 << 23);
+  auto inside = [&](double z) { return std::fabs(z) + R <= 1 ? 1 : std::fabs(z) - R > kOutside ? 0 : -1; };
+  const int in1 = inside(z1), in2 = inside(z2);
+  if (in1 < 0 || in2 < 0) return f;
+  const bool near1 = std::fabs(z1) <= 1.5, near2 = std::fabs(z2) <= 1.5;
+  if (!near1 && !near2) return f;
+  if (near1 != near2) {
+    // The exact parabola's other root is not known to be near the far one here: it must not
+    // reach zero on [-1.01, 1.01] away from the near root. Off the root's neighbourhood this
+    // parabola has no root there, so its least size is at the ends of the pieces or the vertex.
+    const double zn = near1 ? z1 : z2;
+    auto p = [&](double x) { return (a * x + b) * x + k; };
+    for (double x : {-1.01, 1.01, zn - R, zn + R, xe})
+      if (std::fabs(x) <= 1.01 && std::fabs(x - zn) >= R && !(std::fabs(p(x)) >= 1.5 * P)) return f;
+  }
+  f.sure = true;
+  f.nz = in1 + in2;
+  f.firstBelow = ym < 0;
+  f.vertexBelow = a > 0;  // the vertex is at -dis / 4a
+  // With one root inside, FitQuadratic gives it as z1.
+  f.z1 = f.nz == 1 && in2 ? z2 : z1;
+  f.z2 = z2;
+  f.radius = R;
+  return f;
+}
+
 double ReferenceAltitude(int object) {
   const double sinh0Table[4] = {0, SinDeg(8.0 / 60), SinDeg(-50.0 / 60), SinDeg(-12)};
   return sinh0Table[object];
 }
 
-RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0) {
-  // Samples at the whole hours 0..24, each worked out when first needed.
-  double exact[25], quick[28];
-  uint32_t haveExact = 0, haveQuick = 0;  // quick ones by fours: bit h / 4
-  auto exactAt = [&](int h) {
-    if (!(haveExact >> h & 1)) {
-      exact[h] = SinAltitude(object, mjd0, h, lonWest, cosPhi, sinPhi) - sinh0;
-      haveExact |= 1u << h;
+namespace {
+// A search's samples at the whole hours 0..24, each worked out when first needed; the
+// quick ones four at a time.
+class Samples {
+ public:
+  Samples(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0)
+      : object_(object), mjd0_(mjd0), lonWest_(lonWest), cosPhi_(cosPhi), sinPhi_(sinPhi), sinh0_(sinh0) {}
+  double Exact(int h) {
+    if (!(haveExact_ >> h & 1)) {
+      exact_[h] = SinAltitude(object_, mjd0_, h, lonWest_, cosPhi_, sinPhi_) - sinh0_;
+      haveExact_ |= 1u << h;
     }
-    return exact[h];
-  };
-  auto quickAt = [&](int h) {
+    return exact_[h];
+  }
+  double Quick(int h) {
     const int four = h / 4;
-    if (!(haveQuick >> four & 1)) {
-      QuickSinAltitudes(object, mjd0, 4 * four, lonWest, cosPhi, sinPhi, sinh0, quick + 4 * four);
-      haveQuick |= 1u << four;
+    if (!(haveQuick_ >> four & 1)) {
+      QuickSinAltitudes(object_, mjd0_, 4 * four, lonWest_, cosPhi_, sinPhi_, sinh0_, quick_ + 4 * four);
+      haveQuick_ |= 1u << four;
     }
-    return quick[h];
-  };
+    return quick_[h];
+  }
 
-  const double q0 = quickAt(0);
-  const bool above = std::fabs(q0) >= kClear ? q0 > 0 : static_cast<float>(exactAt(0)) > 0;
+ private:
+  int object_;
+  double mjd0_, lonWest_, cosPhi_, sinPhi_, sinh0_;
+  double exact_[25], quick_[28];
+  uint32_t haveExact_ = 0, haveQuick_ = 0;
+};
+
+// The search from the quick samples alone, where every step of it is certain to come out as
+// from the exact ones: which steps hold events, of which kind, and the minute of each.
+bool QuickSearch(Samples& y, RiseSetClocks& out) {
+  const double q0 = y.Quick(0);
+  if (!(std::fabs(q0) >= kClear)) return false;
+  int hour = 1;
+  bool rise = false, set = false;
+  double utrise = 0, utset = 0, riseRadius = 0, setRadius = 0;
+  do {
+    const double ym = y.Quick(hour - 1), y0 = y.Quick(hour), yp = y.Quick(hour + 1);
+    if (!ClearOfHorizon(ym, y0, yp)) {
+      const SureFit q = FitQuadraticWithin(ym, y0, yp, kQuickError);
+      if (!q.sure) return false;
+      if (q.nz == 1) {
+        if (q.firstBelow) {
+          utrise = hour + q.z1;
+          riseRadius = q.radius;
+          rise = true;
+        } else {
+          utset = hour + q.z1;
+          setRadius = q.radius;
+          set = true;
+        }
+      }
+      if (q.nz == 2) {
+        if (q.vertexBelow) {
+          utrise = hour + q.z2;
+          utset = hour + q.z1;
+        } else {
+          utrise = hour + q.z1;
+          utset = hour + q.z2;
+        }
+        riseRadius = setRadius = q.radius;
+        rise = true;
+        set = true;
+      }
+    }
+    hour = hour + 2;
+  } while (!(hour == 25 || (rise && set)));
+  // RoundToClock depends on ut only through this minute, which must not change anywhere the
+  // exact time can be (the sum hour + z rounds too).
+  auto minute = [](double ut) { return std::floor(ut * 60 + 0.5); };
+  auto sure = [&](double ut, double r) { return minute(ut - r - 1e-12) == minute(ut + r + 1e-12); };
+  if ((rise && !sure(utrise, riseRadius)) || (set && !sure(utset, setRadius))) return false;
+  out = {rise, set, q0 > 0, rise ? RoundToClock(utrise) : 0, set ? RoundToClock(utset) : 0};
+  return true;
+}
+
+// The search as it is written, with exact samples, passing over the steps whose quick
+// samples keep clear of the horizon.
+RiseSetClocks ExactSearch(Samples& y) {
+  const double q0 = y.Quick(0);
+  const bool above = std::fabs(q0) >= kClear ? q0 > 0 : static_cast<float>(y.Exact(0)) > 0;
   int hour = 1;
   bool rise = false, set = false;
   double utrise = 0, utset = 0;
   do {
-    if (!ClearOfHorizon(quickAt(hour - 1), quickAt(hour), quickAt(hour + 1))) {
-      const double ym = exactAt(hour - 1);
-      const QuadFit q = FitQuadratic(ym, exactAt(hour), exactAt(hour + 1));
+    if (!ClearOfHorizon(y.Quick(hour - 1), y.Quick(hour), y.Quick(hour + 1))) {
+      const double ym = y.Exact(hour - 1);
+      const QuadFit q = FitQuadratic(ym, y.Exact(hour), y.Exact(hour + 1));
       if (q.nz == 1) {
         if (static_cast<float>(ym) < 0) {
           utrise = hour + q.z1;
@@ -125,6 +236,14 @@ RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosP
     hour = hour + 2;
   } while (!(hour == 25 || (rise && set)));
   return {rise, set, above, rise ? RoundToClock(utrise) : 0, set ? RoundToClock(utset) : 0};
+}
+}  // namespace
+
+RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0) {
+  Samples y(object, mjd0, lonWest, cosPhi, sinPhi, sinh0);
+  RiseSetClocks c;
+  if (QuickSearch(y, c)) return c;
+  return ExactSearch(y);
 }
 
 RiseSetPair RiseSetSearch(int object, double latitude, double longitude, double gmt, int16_t year,

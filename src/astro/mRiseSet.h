@@ -17,6 +17,18 @@ struct QuadFit {
 // The parabola through (-1, ym), (0, y0), (+1, yp).
 QuadFit FitQuadratic(double ym, double y0, double yp);
 
+// What FitQuadratic gives for any samples within error of these, where that is certain:
+// its nz, the signs it tests, and z1 and z2 to within radius.
+struct SureFit {
+  bool sure;         // false: only the exact samples can tell
+  int nz;
+  bool firstBelow;   // static_cast<float>(ym) < 0
+  bool vertexBelow;  // static_cast<float>(ye) < 0, when nz is 2
+  double z1, z2;     // z1 the root inside when nz is 1
+  double radius;
+};
+SureFit FitQuadraticWithin(double ym, double y0, double yp, double error);
+
 // "hh:mm" local clock time, "up", "down", or "" when only the other event of the pair
 // happens that day. eventCode: "R"/"S" Sun, "MR"/"MS" Moon, "NR"/"NS" nautical twilight.
 // Throws RunError TypeMismatch when latitude, longitude or gmt is not a number.
@@ -30,8 +42,9 @@ struct RiseSetClocks {
   int32_t riseClock, setClock;
 };
 // mjd0: the UT of local midnight; sinh0: the object's reference altitude (ReferenceAltitude).
-// Two-hour steps whose quick samples keep clear of the horizon are passed over: the exact
-// samples there could not give an event, so the answer is that of the plain search.
+// The quick samples decide where they are certain to decide as the exact ones would: steps
+// that keep clear of the horizon, and events whose minute cannot change. Anywhere else the
+// exact samples are taken, so the answer is always that of the plain search.
 RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0);
 // Sine of the reference altitude of object: Moon +8', Sun -50', nautical twilight -12 degrees.
 double ReferenceAltitude(int object);

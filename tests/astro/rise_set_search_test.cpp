@@ -101,3 +101,47 @@ TEST(RiseSet, SameAnswersAsThePlainSearch) {
   }
   EXPECT_EQ(searches, static_cast<int>(std::size(lats)) * 12 * 45 * 3);
 }
+
+TEST(RiseSet, SureFitHoldsForEverySamplesWithinTheError) {
+  // Parabolas of every kind the search meets, some made to sit on the edges that matter: a
+  // root at +-1, nearly straight, grazing, a root on a half minute (where the search's minute
+  // rests on the radius). Each is fitted from samples moved by up to the error, often by all
+  // of it; where that fit calls itself sure, FitQuadratic of the unmoved samples must agree.
+  const double error = kQuickError;
+  std::mt19937 rng(2400);
+  std::uniform_real_distribution<double> unit(-1, 1), shift(-error, error);
+  int sure = 0, tried = 0, counted[3] = {};
+  for (int i = 0; i < 400000; ++i) {
+    double a = 0.04 * unit(rng), z0 = 1.3 * unit(rng), slope = 0.3 * unit(rng);
+    switch (i % 6) {
+      case 0: z0 = (i % 12 == 0 ? 1 : -1) + 1e-6 * unit(rng); break;    // a root at the edge
+      case 1: a *= 1e-4; break;                                          // nearly straight
+      case 2: slope *= 1e-3; break;                                      // grazing
+      case 3: z0 = (std::round(z0 * 60) + 0.5) / 60 + 1e-9 * unit(rng); break;  // on a half minute
+      default: break;
+    }
+    // p(x) = a (x - z0)^2 + slope (x - z0), sampled at -1, 0, 1.
+    auto p = [&](double x) { return a * (x - z0) * (x - z0) + slope * (x - z0); };
+    const double ym = p(-1), y0 = p(0), yp = p(1);
+    auto move = [&] { return i % 2 ? shift(rng) : shift(rng) < 0 ? -error : error; };
+    const SureFit f = FitQuadraticWithin(ym + move(), y0 + move(), yp + move(), error);
+    ++tried;
+    if (!f.sure) continue;
+    ++sure;
+    ++counted[f.nz];
+    const QuadFit q = FitQuadratic(ym, y0, yp);
+    ASSERT_EQ(q.nz, f.nz) << i;
+    if (q.nz == 1) {
+      ASSERT_EQ(static_cast<float>(ym) < 0, f.firstBelow) << i;
+      ASSERT_LE(std::fabs(q.z1 - f.z1), f.radius) << i;
+    }
+    if (q.nz == 2) {
+      ASSERT_EQ(static_cast<float>(q.ye) < 0, f.vertexBelow) << i;
+      ASSERT_LE(std::fabs(q.z1 - f.z1), f.radius) << i;
+      ASSERT_LE(std::fabs(q.z2 - f.z2), f.radius) << i;
+    }
+  }
+  // Sure most of the time, and for every number of roots.
+  EXPECT_GT(sure, tried / 2);
+  for (int n = 0; n < 3; ++n) EXPECT_GT(counted[n], 1000) << n;
+}

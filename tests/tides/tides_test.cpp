@@ -152,12 +152,13 @@ std::vector<TideEvent> LocalDay(const TidePredictor& p, const QDate& d, const ch
 
 // Harmonic constants of the free file against NOAA's published tables (tests/data/tides/README.md),
 // each held at what it reaches today. The Georgia and New Jersey stations meet 2 minutes and
-// 3 cm everywhere. Portland's subordinates do not: Portland was re-analysed after the free file
-// was made, and its curve is three times further from the official one than Fort Pulaski's
-// (maxSlope). Fort Kamehameha meets 3 cm, and its curve is as close to the official one as
-// Fort Pulaski's, but its tide is so small and flat that those few thousandths of a foot per
-// hour of slope move its highs and lows by minutes; the free file rounds its constants to 0.01 ft
-// (NOAA's own constants, in the next test, come to 0.8 minutes on average).
+// 3 cm everywhere. Portland's subordinates do not: Portland's curve is three times further from
+// the official one than Fort Pulaski's (maxSlope), and NOAA's published constants for Portland,
+// which are the free file's to 0.001 m, hardly bring it closer. Fort Kamehameha meets 3 cm, and
+// its curve is as close to the official one as Fort Pulaski's, but its tide is so small and flat
+// that those few thousandths of a foot per hour of slope move its highs and lows by minutes; the
+// free file rounds its constants to 0.01 ft (NOAA's own constants, in the next test, come to
+// 0.8 minutes on average).
 TEST(TideAccuracy, AgainstOfficialTables) {
   struct Case {
     const char* file;

@@ -132,6 +132,11 @@ bool arLocList::OnRestartData() {
   return true;
 }
 
+bool arLocList::OnSeekData(int row) {
+  next_ = row;
+  return true;
+}
+
 bool arLocList::OnFetchData() {
   if (next_ >= static_cast<int>(locations.size())) return true;
   const pugi::xml_node rec = locations[static_cast<size_t>(next_)];

@@ -28,6 +28,7 @@ class arLocList : public ar::Report {
   void OnReportStart() override;
   bool OnFetchData() override;
   bool OnRestartData() override;
+  bool OnSeekData(int row) override;
   void OnDetailFormat() override;
   void OnDetailBeforePrint() override;
   void OnToolbarClick(const ar::Tool& tool) override;

@@ -104,6 +104,11 @@ bool arLogList::OnRestartData() {
   return true;
 }
 
+bool arLogList::OnSeekData(int row) {
+  nextRow_ = row;
+  return true;
+}
+
 bool arLogList::OnFetchData() {
   if (nextRow_ > rows.RowCount() - 1) return true;
   const std::vector<QString>& row = rows.rows[static_cast<size_t>(nextRow_)];

@@ -41,6 +41,7 @@ class arLogList : public ar::Report {
   void OnReportStart() override;
   bool OnFetchData() override;
   bool OnRestartData() override;
+  bool OnSeekData(int row) override;
   void OnDetailBeforePrint() override;
   void OnReportEnd() override;
   void OnToolbarClick(const ar::Tool& tool) override;

@@ -626,3 +626,125 @@ TEST(Engine, RtfOnAFullDiskFailsAndKeepsTheOldFile) {
   EXPECT_EQ(raw.count("\\row"), 20000);
   EXPECT_TRUE(raw.endsWith("}\n"));
 }
+
+namespace {
+// A ListReport with a footer and rows of every height, that can fetch from any row when
+// seekable: its finished pages are laid out again when wanted instead of being kept.
+struct SeekableReport : ListReport {
+  bool seekable = true;
+  int seeks = 0;
+  SeekableReport() {
+    field->canGrow = true;
+    field->multiLine = true;
+    pageFooter.height = 300;
+    ar::Control& foot = pageFooter.Add(ar::Kind::Field, "txtFootPage");
+    foot.summary = ar::Summary::PageNumber;
+    foot.width = 600;
+    foot.height = 300;
+    ar::Control& line = detail.Add(ar::Kind::Line, "lineRow");
+    line.x2 = 9000;
+    QStringList tall;
+    for (int i = 1; i <= 130; ++i) tall << QString("line %1").arg(i);
+    for (int i = 0; i < 400; ++i)
+      rows << (i == 150 ? tall.join('\n') : i % 9 == 4 ? QString("grown %1\nsecond\nthird").arg(i) : QString("row %1 \u00e9").arg(i));
+  }
+
+ protected:
+  bool OnSeekData(int row) override {
+    if (!seekable) return false;
+    ++seeks;
+    next_ = row;
+    return true;
+  }
+  bool OnFetchData() override {
+    if (next_ >= rows.size()) return true;
+    FieldAt(0).value = rows[next_++];
+    return false;
+  }
+  void OnDetailBeforePrint() override {
+    // As the templates do: the separator follows the row's height.
+    detail.Find("lineRow")->y1 = detail.Find("lineRow")->y2 = detail.currentHeight - 12;
+  }
+
+ private:
+  int next_ = 0;
+};
+
+void ExpectSamePages(const ar::Report& a, const ar::Report& b) {
+  ASSERT_EQ(a.PageCount(), b.PageCount());
+  for (int p = 0; p < a.PageCount(); ++p) {
+    SCOPED_TRACE(p);
+    const ar::Page &x = a.Pages()[static_cast<size_t>(p)], &y = b.Pages()[static_cast<size_t>(p)];
+    ASSERT_EQ(x.texts.size(), y.texts.size());
+    for (size_t k = 0; k < x.texts.size(); ++k) {
+      const ar::TextItem &s = x.texts[k], &t = y.texts[k];
+      EXPECT_EQ(s.text, t.text);
+      EXPECT_EQ(s.origin, t.origin);
+      EXPECT_EQ(s.box, t.box);
+      EXPECT_EQ(s.width, t.width);
+      EXPECT_EQ(s.font.size, t.font.size);
+      EXPECT_EQ(s.pageCount, t.pageCount);
+      EXPECT_EQ(s.countCut, t.countCut);
+    }
+    ASSERT_EQ(x.lines.size(), y.lines.size());
+    for (size_t k = 0; k < x.lines.size(); ++k) {
+      EXPECT_EQ(x.lines[k].a, y.lines[k].a);
+      EXPECT_EQ(x.lines[k].b, y.lines[k].b);
+    }
+  }
+}
+}  // namespace
+
+TEST(Engine, PagesLaidOutAgainAreThePagesAsMade) {
+  SeekableReport kept;  // every page packed as it was made
+  kept.seekable = false;
+  kept.RunToEnd();
+  ASSERT_FALSE(kept.Pages().LaidOutAgain());
+  ASSERT_GT(kept.PageCount(), 8);
+
+  // Earlier pages asked for while later ones are still being made, as the preview does:
+  // the rows still to come are fetched from where they were.
+  SeekableReport again;
+  int asked = 0;
+  while (!again.Step(7))
+    if (again.ReadyPages() > 1) {
+      const ar::Page& first = again.Pages()[static_cast<size_t>(asked++ % again.ReadyPages())];
+      EXPECT_FALSE(first.texts.empty());
+    }
+  ASSERT_TRUE(again.Complete());
+  EXPECT_TRUE(again.Pages().LaidOutAgain());
+  EXPECT_GT(asked, 10);
+  EXPECT_LT(again.Pages().PackedBytes(), 100 * sizeof(double) * static_cast<size_t>(again.PageCount()));
+  ExpectSamePages(kept, again);
+  // The tall row runs over pages: the ones it continues on are laid out again from it.
+  bool continued = false;
+  for (const auto& page : again.Pages())
+    for (const auto& t : page.texts) continued |= t.text == "line 100";
+  EXPECT_TRUE(continued);
+  // And backwards, each page far from the last one asked for.
+  SeekableReport backwards;
+  backwards.RunToEnd();
+  for (int p = backwards.PageCount() - 1; p >= 0; --p) EXPECT_FALSE(backwards.Pages()[static_cast<size_t>(p)].texts.empty());
+  ExpectSamePages(kept, backwards);
+
+  // Cancelled part way: the pages made, the last with its footer, and no row beyond.
+  SeekableReport cancelled, cancelledKept;
+  cancelledKept.seekable = false;
+  for (SeekableReport* r : {&cancelled, &cancelledKept}) {
+    r->Step(200);
+    r->Cancel();
+  }
+  ASSERT_TRUE(cancelled.Cancelled());
+  ExpectSamePages(cancelledKept, cancelled);
+
+  // No rows: one page with its header and footer.
+  SeekableReport empty, emptyKept;
+  emptyKept.seekable = false;
+  empty.rows.clear();
+  emptyKept.rows.clear();
+  empty.RunToEnd();
+  emptyKept.RunToEnd();
+  ASSERT_EQ(empty.PageCount(), 1);
+  EXPECT_FALSE(empty.Pages()[0].texts.empty());
+  ExpectSamePages(emptyKept, empty);
+}

@@ -216,13 +216,20 @@ class Unpacker {
 bool SameFont(const Font& a, const Font& b) { return a.size == b.size && a.bold == b.bold && a.name == b.name; }
 }  // namespace
 
-void PageList::Open() {
+void PageList::Open(const Start* start) {
   Close();
+  if (start) starts_.push_back(*start);
   open_ = std::make_unique<Page>();
 }
 
 void PageList::Close() {
   if (!open_) return;
+  ++closed_;
+  if (closed_ <= starts_.size()) {
+    // Laid out again when wanted.
+    open_.reset();
+    return;
+  }
   const Page& page = *open_;
   Packer p;
   p.Put(static_cast<uint32_t>(page.texts.size()));
@@ -262,16 +269,23 @@ void PageList::Close() {
 }
 
 size_t PageList::PackedBytes() const {
-  size_t n = 0;
+  size_t n = starts_.size() * sizeof(Start);
   for (const QByteArray& b : packed_) n += static_cast<size_t>(b.size());
   return n;
 }
 
 const Page& PageList::operator[](size_t i) const {
   if (i >= size()) throw RunError(ErrNo::InvalidArgument, QStringLiteral("page %1").arg(i + 1));
-  if (i == packed_.size()) return *open_;
+  if (i == closed_) return *open_;
   for (const Unpacked& k : unpacked_)
     if (k.index == i) return *k.page;
+  if (i < starts_.size()) {
+    std::unique_ptr<Page> again = report_->LayOutAgain(i);
+    const Page& page = *again;
+    if (unpacked_.size() >= 4) unpacked_.erase(unpacked_.begin());
+    unpacked_.push_back(Unpacked{i, std::move(again)});
+    return page;
+  }
   auto unpacked = std::make_unique<Page>();
   Page& page = *unpacked;
   const QByteArray bytes = qUncompress(packed_[i]);
@@ -412,6 +426,7 @@ Control* Section::Find(const QString& name) {
 }
 
 Report::Report() {
+  pages_.report_ = this;
   const struct {
     int id;
     const char* caption;
@@ -480,6 +495,8 @@ void Report::Start() {
   }
   // The pages take the orientation report start has chosen.
   pageOrientation_ = PrinterOrientation();
+  seekable_ = false;
+  Event("ActiveReport_DataInitialize", [&] { seekable_ = OnSeekData(0); });
   bool fits = true;
   if (!Event("PageHeader_Format", [&] { fits = HeaderFits(); }) || !fits) {
     failed_ = true;
@@ -528,12 +545,14 @@ bool Report::Step(int maxRows) {
   if (!started_) Start();
   if (finished_) return true;
   for (int i = 0; i < maxRows && !failed_; ++i) {
+    rowStart_ = PageList::Start{rows_, y_, rowsOnPage_, pageOpen_, pageNumber_};
     bool eof = true;
     if (!Event("ActiveReport_FetchData", [&] { eof = OnFetchData(); })) {
       failed_ = true;
       break;
     }
     if (eof) {
+      endedAtEof_ = true;
       if (!pageOpen_ && !Event("PageHeader_Format", [&] { NewPage(); })) failed_ = true;
       End();
       return true;
@@ -542,30 +561,84 @@ bool Report::Step(int maxRows) {
     std::vector<TextItem> texts;
     failed_ = !Event("Detail_Format", [&] {
       OnDetailFormat();
-      Format(detail, PageCount() + (pageOpen_ ? 0 : 1), texts);
-    }) || !Event("Detail_BeforePrint", [&] { OnDetailBeforePrint(); }) || !Event("Detail_Print", [&] {
-          if (!pageOpen_) NewPage();
-          const double bottom = PaperSize().height() - bottomMargin - pageFooter.height;
-          // A row is kept whole: one that does not fit goes to the next page.
-          if (rowsOnPage_ > 0 && y_ + detail.currentHeight > bottom) {
-            FinishPage();
-            NewPage();
-          }
-          if (y_ + detail.currentHeight > bottom) {
-            EmitSplit(texts, bottom);
-          } else {
-            Emit(detail, y_, texts);
-            y_ += detail.currentHeight;
-          }
-          ++rows_;
-          ++rowsOnPage_;
-        });
+      Format(detail, pageNumber_ + (pageOpen_ ? 0 : 1), texts);
+    }) || !Event("Detail_BeforePrint", [&] { OnDetailBeforePrint(); }) || !Event("Detail_Print", [&] { PrintRow(texts); });
   }
   if (failed_) {
     End();
     return true;
   }
   return false;
+}
+
+void Report::PrintRow(std::vector<TextItem>& texts) {
+  if (!pageOpen_) NewPage();
+  const double bottom = PaperSize().height() - bottomMargin - pageFooter.height;
+  // A row is kept whole: one that does not fit goes to the next page.
+  if (rowsOnPage_ > 0 && y_ + detail.currentHeight > bottom) {
+    FinishPage();
+    NewPage();
+  }
+  if (y_ + detail.currentHeight > bottom) {
+    EmitSplit(texts, bottom);
+  } else {
+    Emit(detail, y_, texts);
+    y_ += detail.currentHeight;
+  }
+  ++rows_;
+  ++rowsOnPage_;
+}
+
+std::unique_ptr<Page> Report::LayOutAgain(size_t index) {
+  const PageList::Start start = pages_.starts_.at(index);
+  const double y = y_;
+  const int rows = rows_, rowsOnPage = rowsOnPage_, pageNumber = pageNumber_;
+  const bool pageOpen = pageOpen_;
+  Page* const target = target_;
+  auto page = std::make_unique<Page>();
+  againNumber_ = static_cast<int>(index) + 1;
+  againPage_ = page.get();
+  againPast_ = false;
+  y_ = start.y;
+  rowsOnPage_ = start.rowsOnPage;
+  pageOpen_ = start.pageOpen;
+  pageNumber_ = start.pageNumber;
+  target_ = pageOpen_ && pageNumber_ == againNumber_ ? page.get() : nullptr;
+  // The rows printed so far hold every finished page's.
+  const int printed = rows_;
+  try {
+    if (!OnSeekData(start.row)) throw RunError(ErrNo::Unexpected, QStringLiteral("page %1").arg(index + 1));
+    for (int row = start.row; !againPast_; ++row) {
+      const bool end = row >= printed || OnFetchData();
+      if (end) {
+        // Where the report ended: the page of a report without rows, the last page's footer.
+        if (finished_) {
+          if (!pageOpen_ && endedAtEof_) NewPage();
+          if (pageOpen_ && !againPast_) FinishPage();
+        }
+        break;
+      }
+      BindFields();
+      std::vector<TextItem> texts;
+      OnDetailFormat();
+      Format(detail, pageNumber_ + (pageOpen_ ? 0 : 1), texts);
+      OnDetailBeforePrint();
+      PrintRow(texts);
+    }
+  } catch (...) {
+    // Reported when the page was first made, where it stopped then.
+  }
+  againNumber_ = 0;
+  againPage_ = nullptr;
+  y_ = y;
+  rows_ = rows;
+  rowsOnPage_ = rowsOnPage;
+  pageNumber_ = pageNumber;
+  pageOpen_ = pageOpen;
+  target_ = target;
+  // The rows still to come are fetched from where they were.
+  if (!finished_) Event("ActiveReport_FetchData", [&] { OnSeekData(rows_); });
+  return page;
 }
 
 void Report::BindFields() {
@@ -591,11 +664,18 @@ bool Report::EachRow(const std::function<void()>& row) {
 }
 
 void Report::NewPage() {
-  pages_.Open();
+  ++pageNumber_;
+  if (againNumber_ == 0) {
+    pages_.Open(seekable_ ? &rowStart_ : nullptr);
+    target_ = &pages_.Current();
+  } else {
+    target_ = pageNumber_ == againNumber_ ? againPage_ : nullptr;
+    if (pageNumber_ > againNumber_) againPast_ = true;
+  }
   pageOpen_ = true;
   rowsOnPage_ = 0;
   std::vector<TextItem> texts;
-  Format(pageHeader, PageCount(), texts);
+  Format(pageHeader, pageNumber_, texts);
   Emit(pageHeader, topMargin, texts);
   y_ = topMargin + pageHeader.currentHeight;
 }
@@ -603,7 +683,7 @@ void Report::NewPage() {
 void Report::FinishPage() {
   pageOpen_ = false;
   std::vector<TextItem> texts;
-  Format(pageFooter, PageCount(), texts);
+  Format(pageFooter, pageNumber_, texts);
   Emit(pageFooter, PaperSize().height() - bottomMargin - pageFooter.currentHeight, texts);
 }
 
@@ -717,7 +797,11 @@ void Report::LayoutPageNumbering(const std::vector<Control*>& parts, int pageNum
 }
 
 void Report::Emit(Section& s, double y, std::vector<TextItem>& texts) {
-  Page& page = pages_.Current();
+  if (!target_) {
+    texts.clear();
+    return;
+  }
+  Page& page = *target_;
   const double x = leftMargin;
   for (TextItem& t : texts) {
     t.origin += QPointF(x, y);
@@ -755,7 +839,7 @@ void Report::EmitSplit(std::vector<TextItem>& texts, double bottom) {
     const QPointF shift(leftMargin, segTop - segStart);
     t.origin += shift;
     t.box.translate(shift);
-    pages_.Current().texts.push_back(std::move(t));
+    if (target_) target_->texts.push_back(std::move(t));
   }
   texts.clear();
   // Lines and pictures follow the row's last part, where its separator belongs.

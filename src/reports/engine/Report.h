@@ -117,19 +117,24 @@ struct Page {
   std::vector<ImageItem> images;
 };
 
-// The pages of a report. A finished page is kept packed (its items serialised and
-// compressed), so a long report holds a few bytes a row rather than every laid-out item;
-// a page is unpacked when it is drawn or written. The last few unpacked pages are kept, so
-// a reference stays good until four other pages have been unpacked.
+class Report;
+
+// The pages of a report. A report that can fetch its rows again from any row keeps only
+// where each finished page begins and lays a page out again when it is wanted; any other
+// keeps a finished page packed (its items serialised and compressed), a few bytes a row.
+// The last few pages made again or unpacked are kept, so a reference stays good until
+// four other pages have been asked for.
 class PageList {
  public:
-  size_t size() const { return packed_.size() + (open_ ? 1 : 0); }
+  size_t size() const { return closed_ + (open_ ? 1 : 0); }
   bool empty() const { return size() == 0; }
   const Page& operator[](size_t i) const;
   const Page& front() const { return (*this)[0]; }
   const Page& back() const { return (*this)[size() - 1]; }
-  // Bytes held by the packed pages.
+  // Bytes held for the finished pages.
   size_t PackedBytes() const;
+  // Finished pages are laid out again when wanted rather than kept.
+  bool LaidOutAgain() const { return !starts_.empty(); }
 
   struct iterator {
     const PageList* list;
@@ -147,10 +152,24 @@ class PageList {
 
  private:
   friend class Report;
-  void Open();   // packs the open page, if any, and starts a new one
-  void Close();  // packs the open page
+  // Where the row being printed when a page began had started: the row's number and the
+  // layout's state before it.
+  struct Start {
+    int row = 0;
+    double y = 0;
+    int rowsOnPage = 0;
+    bool pageOpen = false;
+    int pageNumber = 0;
+  };
+  // Finishes the open page, if any, and starts a new one; start is kept for a report that
+  // lays its pages out again, otherwise the finished page is packed.
+  void Open(const Start* start);
+  void Close();
   Page& Current() { return *open_; }
 
+  Report* report_ = nullptr;
+  size_t closed_ = 0;
+  std::vector<Start> starts_;
   std::vector<QByteArray> packed_;
   std::vector<Font> fonts_;     // fonts of the packed items, by index
   std::vector<QImage> images_;  // pictures of the packed items, by index (shared, not copied)
@@ -269,6 +288,9 @@ class Report {
   virtual bool OnFetchData() = 0;
   // Makes the next fetch give the first row again; false when the report cannot.
   virtual bool OnRestartData() { return false; }
+  // Makes the next fetch give row n (from 0) again; false when the report cannot. A report
+  // that can keeps none of its finished pages: each is laid out again from its first row.
+  virtual bool OnSeekData(int /*row*/) { return false; }
   virtual void OnDetailFormat() {}
   virtual void OnDetailBeforePrint() {}
   virtual void OnReportEnd() {}
@@ -287,6 +309,11 @@ class Report {
   void Emit(Section& s, double y, std::vector<TextItem>& texts);
   // Places a detail row that is taller than the room on an empty page.
   void EmitSplit(std::vector<TextItem>& texts, double bottom);
+  // Places the formatted detail row, on a new page when it does not fit.
+  void PrintRow(std::vector<TextItem>& texts);
+  // Finished page index laid out again from where it began, the report's state kept.
+  friend class PageList;
+  std::unique_ptr<Page> LayOutAgain(size_t index);
 
   std::vector<ReportField> fields_;
   std::vector<Tool> tools_;
@@ -297,6 +324,15 @@ class Report {
 
   bool started_ = false, finished_ = false, failed_ = false, cancelled_ = false, pageOpen_ = false;
   int rows_ = 0, rowsOnPage_ = 0, nextToolId_ = 100;
+  int pageNumber_ = 0;         // pages begun
+  Page* target_ = nullptr;     // where laid-out items go; none for a page not wanted
+  bool seekable_ = false, endedAtEof_ = false;
+  PageList::Start rowStart_;   // where the row being printed began
+  // While a page is laid out again: its number (from 1; 0 otherwise), where it goes, and
+  // whether the page after it has begun.
+  int againNumber_ = 0;
+  Page* againPage_ = nullptr;
+  bool againPast_ = false;
   int pageOrientation_ = kPortrait;
   double y_ = 0;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // Quick sines of the altitude: the series of MoonPosition and SunPosition evaluated with
-// polynomial sines, four hours at a time, and no arc tangents. They let the rise and set
-// search see where the exact samples cannot hold an event; no result is taken from them.
+// polynomial sines, four hours at a time, and no arc tangents. The rise and set search
+// answers from them only where that is certain to be the answer of the exact samples.
 
-// How far a quick value may be from SinAltitude. The quick sines are within 1e-13, and the
+// How far a quick value may be from SinAltitude. The quick sines are within 1e-15, and the
 // series' own rounding of 2 pi and pi/180 moves the angles by under 2e-10 radians.
 inline constexpr double kQuickError = 1e-8;
 

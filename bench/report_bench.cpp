@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -77,6 +81,59 @@ void BM_Pdf(benchmark::State& state) {
   state.counters["pdf_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
 }
 BENCHMARK(BM_Pdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every page set text by text with drawText, each text shaped as it is drawn: the way
+// pages were drawn before their glyphs were kept. The baseline of BM_PdfDrawing.
+void WriteTextByTextPdf(const ar::Report& report, const QString& file) {
+  QPdfWriter pdf(file);
+  pdf.setResolution(static_cast<int>(ar::kTwipsPerInch));
+  pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                report.pageOrientation() == ar::kLandscape ? QPageLayout::Landscape
+                                                                           : QPageLayout::Portrait,
+                                QMarginsF(0, 0, 0, 0)));
+  QPainter painter(&pdf);
+  QPen pen(Qt::black);
+  pen.setWidthF(15.0);
+  pen.setCapStyle(Qt::FlatCap);
+  for (int i = 0; i < report.PageCount(); ++i) {
+    if (i > 0) pdf.newPage();
+    const ar::Page& page = report.Pages()[static_cast<size_t>(i)];
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const ar::ImageItem& im : page.images) painter.drawImage(im.rect, im.image);
+    painter.setPen(pen);
+    for (const ar::LineItem& l : page.lines) painter.drawLine(l.a, l.b);
+    for (const ar::TextItem& t : page.texts) {
+      painter.setFont(ar::MakeFont(t.font));
+      painter.drawText(QPointF(ar::ItemX(t, report.PageCount()), t.origin.y()), ar::ItemText(t, report.PageCount()));
+    }
+  }
+}
+
+// The PDF of a finished report drawn from kept glyphs, a face at a time, against the same
+// pages set text by text, in the same iteration: text_by_text_ratio is the baseline's time
+// over ours.
+void BM_PdfDrawing(benchmark::State& state) {
+  const QString ours = gDir->filePath("drawn.pdf"), theirs = gDir->filePath("text-by-text.pdf");
+  double kept = 0, set = 0;
+  for (auto _ : state) {
+    ar::SetPreviewHook([&](ar::ReportPreview& p) {
+      p.RunToEnd();
+      const Clock::time_point t0 = Clock::now();
+      if (!ar::WritePdf(p.report(), ours)) std::abort();
+      const Clock::time_point t1 = Clock::now();
+      WriteTextByTextPdf(p.report(), theirs);
+      const Clock::time_point t2 = Clock::now();
+      kept = std::chrono::duration<double>(t1 - t0).count();
+      set = std::chrono::duration<double>(t2 - t1).count();
+    });
+    CreateReport(nullptr, gDefault, gFields, 0, false);
+    ar::SetPreviewHook(nullptr);
+    state.SetIterationTime(kept);
+  }
+  state.counters["text_by_text_ms"] = set * 1000;
+  state.counters["text_by_text_ratio"] = set / kept;
+}
+BENCHMARK(BM_PdfDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // RTF of every page, for comparison.
 void BM_Rtf(benchmark::State& state) {

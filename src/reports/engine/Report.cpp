@@ -396,12 +396,29 @@ const std::vector<QString>& Metrics::Wrapped(const QString& para, double width) 
   return *wraps_.insert(key, Wrap(*this, para, width));
 }
 
+namespace {
+QHash<QString, Metrics*>& AllMetrics() {
+  static QHash<QString, Metrics*> cache;
+  return cache;
+}
+}  // namespace
+
+void Metrics::Forget() const {
+  widths_.clear();
+  wraps_.clear();
+  glyphs_.clear();
+}
+
+void ForgetMeasures() {
+  for (const Metrics* m : AllMetrics()) m->Forget();
+}
+
 const Metrics& MetricsFor(const Font& f) {
   // Rows ask for the same font over and over: the last answer first, without a key.
   static Font lastFont;
   static const Metrics* last = nullptr;
   if (last && f.size == lastFont.size && f.bold == lastFont.bold && f.name == lastFont.name) return *last;
-  static QHash<QString, Metrics*> cache;
+  QHash<QString, Metrics*>& cache = AllMetrics();
   const QString key = f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QStringLiteral("|b") : QString());
   auto it = cache.constFind(key);
   Metrics* m = it != cache.constEnd() ? *it : cache.insert(key, new Metrics(f)).value();
@@ -438,7 +455,8 @@ Report::Report() {
   for (const auto& b : base) tools_.push_back(Tool{b.id, QString::fromLatin1(b.caption), true});
 }
 
-Report::~Report() = default;
+// What was kept of the report's texts is not kept past it.
+Report::~Report() { ForgetMeasures(); }
 
 Section* Report::Sections(const QString& name) {
   for (Section* s : {&pageHeader, &detail, &pageFooter})

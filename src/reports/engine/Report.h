@@ -203,6 +203,7 @@ struct Metrics {
   // The glyphs of a line of text as drawing it would shape them, placed from the start of
   // its baseline at (0, 0).
   const QList<QGlyphRun>& Glyphs(const QString& text) const;
+  void Forget() const;
 
  private:
   struct WrapKey {
@@ -216,6 +217,8 @@ struct Metrics {
   mutable QHash<QString, QList<QGlyphRun>> glyphs_;
 };
 const Metrics& MetricsFor(const Font& f);
+// Lets go of the measures, wraps and glyphs kept for every font (a report's end does).
+void ForgetMeasures();
 // The measuring device (a 1440 dpi image), for text layouts.
 QPaintDevice* MeasureDevice();
 

@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
@@ -61,6 +62,27 @@ void WriteTextByTextPdf(const ar::Report& report, const QString& file) {
   }
 }
 
+// The pages sent to a printer as the preview's Print does, into a file: drawn by the engine
+// or set text by text.
+void Print(const ar::Report& report, const QString& file, bool textByText) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  printer.setFullPage(true);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                    report.pageOrientation() == ar::kLandscape ? QPageLayout::Landscape
+                                                                               : QPageLayout::Portrait,
+                                    QMarginsF(0, 0, 0, 0)));
+  QPainter p(&printer);
+  for (int i = 0; i < report.PageCount(); ++i) {
+    if (i > 0) printer.newPage();
+    if (textByText)
+      DrawTextByText(p, report, i, printer.resolution());
+    else
+      ar::RenderPage(p, report, i, printer.resolution());
+  }
+}
+
 struct Word {
   int page;
   double x0, y0, x1, y1;
@@ -97,21 +119,25 @@ void ExpectSameAsTextByText(const ar::Report& r, const QString& dir) {
       ASSERT_EQ(kept.size(), set.size());
       EXPECT_TRUE(kept == set);
     }
-  const QString pdf = dir + "/kept.pdf", reference = dir + "/set.pdf";
-  ASSERT_TRUE(ar::WritePdf(r, pdf));
-  WriteTextByTextPdf(r, reference);
-  const std::vector<Word> a = PdfWords(pdf), b = PdfWords(reference);
-  ASSERT_GT(b.size(), 50u);
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(a.back().page, r.PageCount());
-  for (size_t i = 0; i < a.size(); ++i) {
-    SCOPED_TRACE(b[i].text.toStdString());
-    EXPECT_EQ(a[i].page, b[i].page);
-    EXPECT_EQ(a[i].text, b[i].text);
-    // A text's glyphs are placed one after another in a PDF; within a hundred-thousandth
-    // of a point, where the text object starts differs.
-    for (auto [x, y] : {std::pair{a[i].x0, b[i].x0}, {a[i].y0, b[i].y0}, {a[i].x1, b[i].x1}, {a[i].y1, b[i].y1}})
-      EXPECT_NEAR(x, y, 1e-4);
+  ASSERT_TRUE(ar::WritePdf(r, dir + "/kept.pdf"));
+  WriteTextByTextPdf(r, dir + "/set.pdf");
+  Print(r, dir + "/printed.pdf", false);
+  Print(r, dir + "/printed-set.pdf", true);
+  for (auto [ours, theirs] : {std::pair{"/kept.pdf", "/set.pdf"}, {"/printed.pdf", "/printed-set.pdf"}}) {
+    SCOPED_TRACE(ours);
+    const std::vector<Word> a = PdfWords(dir + ours), b = PdfWords(dir + theirs);
+    ASSERT_GT(b.size(), 50u);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(a.back().page, r.PageCount());
+    for (size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(b[i].text.toStdString());
+      EXPECT_EQ(a[i].page, b[i].page);
+      EXPECT_EQ(a[i].text, b[i].text);
+      // A page's glyphs of one face are placed one after another in a PDF, so where each
+      // text starts may differ in the last digits written: within 1/10,000 point.
+      for (auto [x, y] : {std::pair{a[i].x0, b[i].x0}, {a[i].y0, b[i].y0}, {a[i].x1, b[i].x1}, {a[i].y1, b[i].y1}})
+        EXPECT_NEAR(x, y, 1e-4);
+    }
   }
 }
 

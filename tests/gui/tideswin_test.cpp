@@ -1,4 +1,5 @@
 // The tides window, opened from the main window's Tides command and driven with the mouse.
+#include <QAbstractAxis>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -121,6 +122,8 @@ TEST_F(TidesWindowTest, SelectedEntrysLocationAndDay) {
     EXPECT_EQ(w.tblWeek->item(0, 2)->text(), "High");
     EXPECT_TRUE(w.tblWeek->item(0, 3)->text().endsWith(" ft"));
     EXPECT_TRUE(w.chtTide->chart()->series().size() >= 5u);
+    auto timeAxis = [&w] { return w.chtTide->chart()->axes(Qt::Horizontal).value(0)->titleText(); };
+    EXPECT_EQ(timeAxis(), "Time (EST/EDT)") << "the clocks go forward at 02:00";
     Shot(&w, "tides-window");
 
     // The next day by the mouse: its own highs and lows, and the week moves with it.
@@ -130,6 +133,7 @@ TEST_F(TidesWindowTest, SelectedEntrysLocationAndDay) {
     ASSERT_FALSE(w.DayEvents().empty());
     EXPECT_GT(w.DayEvents().front().utc, before + 20 * 3600);
     EXPECT_EQ(w.tblWeek->item(0, 0)->text(), "Mon 2016-03-14");
+    EXPECT_EQ(timeAxis(), "Time (EDT)");
 
     // A year the data file does not cover: said plainly, nothing drawn.
     w.dtpDay->setDate(QDate(2150, 6, 1));

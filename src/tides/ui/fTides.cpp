@@ -194,7 +194,10 @@ void fTides::ShowDay() {
     x->append(QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')), double(at.toSecsSinceEpoch() - from) / 3600.0);
   }
   x->setRange(0, hours);
-  x->setTitleText(QStringLiteral("Time (%1)").arg(zone_.abbreviation(QDateTime::fromSecsSinceEpoch(from + 43200, zone_))));
+  // A day when the clocks change names both, "EST/EDT", as its 23 or 25 hours show.
+  const QString early = zone_.abbreviation(QDateTime::fromSecsSinceEpoch(from, zone_));
+  const QString late = zone_.abbreviation(QDateTime::fromSecsSinceEpoch(to - 1, zone_));
+  x->setTitleText(QStringLiteral("Time (%1)").arg(early == late ? early : early + QLatin1Char('/') + late));
   auto* y = new QValueAxis;
   y->setRange(bottom, top);
   y->setTitleText(QStringLiteral("Height (%1)").arg(unit));

@@ -60,12 +60,17 @@ void RenderPage(QPainter& painter, const Report& report, int index, double dpi) 
   for (const LineItem& l : page.lines) painter.drawLine(l.a, l.b);
   // The glyphs of each text were shaped once, when first drawn; a page's glyphs are drawn a
   // face at a time, as one run each.
+  struct Piece {
+    QGlyphRun run;
+    QPointF origin;
+  };
   struct Batch {
     QRawFont font;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
+    std::vector<Piece> pieces;
+    qsizetype glyphs = 0;
   };
   std::vector<Batch> batches;
+  size_t last = 0;  // texts in a row mostly share their face
   for (const TextItem& t : page.texts) {
     const QString text = ItemText(t, count);
     if (text.isEmpty()) continue;
@@ -73,17 +78,29 @@ void RenderPage(QPainter& painter, const Report& report, int index, double dpi) 
     const QPointF origin(FixedPoint(ItemX(t, count)), FixedPoint(t.origin.y()));
     for (const QGlyphRun& run : MetricsFor(t.font).Glyphs(text)) {
       const QRawFont face = run.rawFont();
-      auto b = std::find_if(batches.begin(), batches.end(), [&](const Batch& x) { return x.font == face; });
-      if (b == batches.end()) b = batches.insert(batches.end(), Batch{face, {}, {}});
-      b->glyphs += run.glyphIndexes();
-      for (const QPointF& p : run.positions()) b->positions.push_back(origin + p);
+      if (last >= batches.size() || !(batches[last].font == face)) {
+        last = 0;
+        while (last < batches.size() && !(batches[last].font == face)) ++last;
+        if (last == batches.size()) batches.push_back(Batch{face, {}, 0});
+      }
+      Batch& b = batches[last];
+      b.pieces.push_back(Piece{run, origin});
+      b.glyphs += run.glyphIndexes().size();
     }
   }
   for (const Batch& b : batches) {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(b.glyphs);
+    positions.reserve(b.glyphs);
+    for (const Piece& piece : b.pieces) {
+      glyphs += piece.run.glyphIndexes();
+      for (const QPointF& p : piece.run.positions()) positions.append(piece.origin + p);
+    }
     QGlyphRun run;
     run.setRawFont(b.font);
-    run.setGlyphIndexes(b.glyphs);
-    run.setPositions(b.positions);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
     painter.drawGlyphRun(QPointF(0, 0), run);
   }
   painter.restore();

@@ -1,7 +1,6 @@
 #include "Report.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
@@ -38,19 +37,23 @@ Substitute SubstituteFor(const QString& family) {
   return table.value(family.toLower(), Substitute{nullptr, QFont::Unstretched});
 }
 
-bool HasBreak(const QString& text) {
-  return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
-
+// The paragraphs of a caption: a line break is CR LF, CR or LF; a control that is not
+// multi-line shows them joined by spaces.
 QStringList Paragraphs(const Control& c) {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-  if (!HasBreak(c.caption)) return {c.caption};
-  if (!c.multiLine) {
-    QString t = c.caption;
-    t.replace(breaks, QStringLiteral(" "));
-    return {t};
+  const QString& text = c.caption;
+  QStringList paras;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text[i];
+    if (ch != QLatin1Char('\n') && ch != QLatin1Char('\r')) continue;
+    paras.append(text.mid(from, i - from));
+    if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+    from = i + 1;
   }
-  return c.caption.split(breaks);
+  if (paras.isEmpty()) return {text};
+  paras.append(text.mid(from));
+  if (!c.multiLine) return {paras.join(QLatin1Char(' '))};
+  return paras;
 }
 
 // Splits a paragraph into the lines that fit the width.
@@ -660,12 +663,23 @@ std::unique_ptr<Page> Report::LayOutAgain(size_t index) {
 }
 
 void Report::BindFields() {
-  // Fields show their report fields; detail format may still change the texts.
-  for (const auto& c : detail.controls())
-    if (c->kind == Kind::Field && !c->dataField.isEmpty()) {
-      const ReportField* f = FieldByName(c->dataField);
-      c->caption = f ? f->value : QString();
+  // Fields show their report fields; detail format may still change the texts. Every row
+  // binds the same controls to the same fields: a match is kept while the control, its
+  // field name and the field's name stay as they were.
+  const auto& controls = detail.controls();
+  bindings_.resize(controls.size());
+  for (size_t i = 0; i < controls.size(); ++i) {
+    Control& c = *controls[i];
+    if (c.kind != Kind::Field || c.dataField.isEmpty()) continue;
+    Binding& b = bindings_[i];
+    const bool kept = b.control == &c && b.field >= 0 && b.dataField == c.dataField &&
+                      fields_[static_cast<size_t>(b.field)].name == b.fieldName;
+    if (!kept) {
+      const ReportField* f = FieldByName(c.dataField);
+      b = Binding{&c, c.dataField, f ? static_cast<int>(f - fields_.data()) : -1, f ? f->name : QString()};
     }
+    c.caption = b.field >= 0 ? fields_[static_cast<size_t>(b.field)].value : QString();
+  }
 }
 
 bool Report::EachRow(const std::function<void()>& row) {

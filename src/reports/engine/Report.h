@@ -319,6 +319,14 @@ class Report {
   std::unique_ptr<Page> LayOutAgain(size_t index);
 
   std::vector<ReportField> fields_;
+  // Which report field each detail control showed, by the control's place in its section.
+  struct Binding {
+    const Control* control = nullptr;
+    QString dataField;
+    int field = -1;
+    QString fieldName;
+  };
+  std::vector<Binding> bindings_;
   std::vector<Tool> tools_;
   PageList pages_;
   // A page header that leaves no room for a row is refused before any page is made.

@@ -95,7 +95,8 @@ void RenderPage(QPainter& painter, const Report& report, int index, double dpi) 
     positions.reserve(b.glyphs);
     for (const Piece& piece : b.pieces) {
       glyphs += piece.run.glyphIndexes();
-      for (const QPointF& p : piece.run.positions()) positions.append(piece.origin + p);
+      const QList<QPointF> at = piece.run.positions();
+      for (const QPointF& p : at) positions.append(piece.origin + p);
     }
     QGlyphRun run;
     run.setRawFont(b.font);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -38,10 +39,11 @@ Substitute SubstituteFor(const QString& family) {
 }
 
 // The paragraphs of a caption: a line break is CR LF, CR or LF; a control that is not
-// multi-line shows them joined by spaces.
-QStringList Paragraphs(const Control& c) {
+// multi-line shows them joined by spaces. Most captions are one paragraph: held in place.
+using Paras = QVarLengthArray<QString, 4>;
+Paras Paragraphs(const Control& c) {
   const QString& text = c.caption;
-  QStringList paras;
+  Paras paras;
   qsizetype from = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar ch = text[i];
@@ -50,9 +52,17 @@ QStringList Paragraphs(const Control& c) {
     if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
     from = i + 1;
   }
-  if (paras.isEmpty()) return {text};
+  if (paras.isEmpty()) {
+    paras.append(text);
+    return paras;
+  }
   paras.append(text.mid(from));
-  if (!c.multiLine) return {paras.join(QLatin1Char(' '))};
+  if (!c.multiLine) {
+    QString joined = paras[0];
+    for (qsizetype i = 1; i < paras.size(); ++i) joined += QLatin1Char(' ') + paras[i];
+    paras.clear();
+    paras.append(joined);
+  }
   return paras;
 }
 
@@ -86,7 +96,7 @@ constexpr qsizetype kCachedGlyphs = 20000;
 // Returns the bottom of the control's box as formatted.
 double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
   Font font = c.font;
-  const QStringList paras = Paragraphs(c);
+  const Paras paras = Paragraphs(c);
   if (c.shrinkToFit && c.width > 0) {
     double widest = 0;
     for (const QString& para : paras) widest = std::max(widest, MetricsFor(font).Advance(para));
@@ -95,9 +105,9 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
       font.size = std::max(c.font.size / 2, std::floor(c.font.size * c.width * 0.94 / widest * 4) / 4);
   }
   const Metrics& m = MetricsFor(font);
-  std::vector<QString> lines;
+  QVarLengthArray<QString, 4> lines;
   // The advance of a line measured for the wrap check, so it is not measured again.
-  std::vector<double> widths;
+  QVarLengthArray<double, 4> widths;
   const double kUnmeasured = std::numeric_limits<double>::quiet_NaN();
   for (const QString& para : paras) {
     if (!c.wordWrap || c.width <= 0) {
@@ -106,18 +116,17 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
     }
     const double advance = m.Advance(para);
     if (advance <= c.width) {
-      widths.resize(lines.size(), kUnmeasured);
+      while (widths.size() < lines.size()) widths.append(kUnmeasured);
       lines.push_back(para);
       widths.push_back(advance);
     } else {
-      const std::vector<QString>& wrapped = m.Wrapped(para, c.width);
-      lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+      for (const QString& line : m.Wrapped(para, c.width)) lines.push_back(line);
     }
   }
-  widths.resize(lines.size(), kUnmeasured);
+  while (widths.size() < lines.size()) widths.append(kUnmeasured);
   if (!c.canGrow) {
     // What does not fit the box is not shown; the first line always is.
-    const size_t fit = std::max<size_t>(1, static_cast<size_t>(std::floor(c.height / m.lineSpacing + 0.01)));
+    const qsizetype fit = std::max<qsizetype>(1, static_cast<qsizetype>(std::floor(c.height / m.lineSpacing + 0.01)));
     if (lines.size() > fit) lines.resize(fit);
   }
   const double content = static_cast<double>(lines.size()) * m.lineSpacing;
@@ -130,7 +139,7 @@ double LayoutControl(const Control& c, double dy, std::vector<TextItem>& out) {
   else if (c.verticalAlignment == VAlign::Bottom)
     y0 += box - content;
   const QRectF rect(c.left, c.top + dy, c.width, box);
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
     if (lines[i].isEmpty() && c.summary != Summary::PageCount) continue;
     TextItem t;
     t.text = lines[i];
@@ -417,16 +426,20 @@ void ForgetMeasures() {
 }
 
 const Metrics& MetricsFor(const Font& f) {
-  // Rows ask for the same font over and over: the last answer first, without a key.
-  static Font lastFont;
-  static const Metrics* last = nullptr;
-  if (last && f.size == lastFont.size && f.bold == lastFont.bold && f.name == lastFont.name) return *last;
+  // Rows ask for the same few fonts over and over: those first, without a key.
+  struct Recent {
+    Font font;
+    const Metrics* metrics;
+  };
+  static std::vector<Recent> recent;
+  for (const Recent& r : recent)
+    if (f.size == r.font.size && f.bold == r.font.bold && f.name == r.font.name) return *r.metrics;
   QHash<QString, Metrics*>& cache = AllMetrics();
   const QString key = f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QStringLiteral("|b") : QString());
   auto it = cache.constFind(key);
   Metrics* m = it != cache.constEnd() ? *it : cache.insert(key, new Metrics(f)).value();
-  lastFont = f;
-  last = m;
+  if (recent.size() >= 8) recent.erase(recent.begin());
+  recent.push_back(Recent{f, m});
   return *m;
 }
 

@@ -578,6 +578,7 @@ void Report::RunToEnd() {
 bool Report::Step(int maxRows) {
   if (!started_) Start();
   if (finished_) return true;
+  std::vector<TextItem> texts;  // one row's, its room kept from row to row
   for (int i = 0; i < maxRows && !failed_; ++i) {
     rowStart_ = PageList::Start{rows_, y_, rowsOnPage_, pageOpen_, pageNumber_};
     bool eof = true;
@@ -592,7 +593,7 @@ bool Report::Step(int maxRows) {
       return true;
     }
     BindFields();
-    std::vector<TextItem> texts;
+    texts.clear();
     failed_ = !Event("Detail_Format", [&] {
       OnDetailFormat();
       Format(detail, pageNumber_ + (pageOpen_ ? 0 : 1), texts);
@@ -642,6 +643,7 @@ std::unique_ptr<Page> Report::LayOutAgain(size_t index) {
   const int printed = rows_;
   try {
     if (!OnSeekData(start.row)) throw RunError(ErrNo::Unexpected, QStringLiteral("page %1").arg(index + 1));
+    std::vector<TextItem> texts;
     for (int row = start.row; !againPast_; ++row) {
       const bool end = row >= printed || OnFetchData();
       if (end) {
@@ -653,7 +655,7 @@ std::unique_ptr<Page> Report::LayOutAgain(size_t index) {
         break;
       }
       BindFields();
-      std::vector<TextItem> texts;
+      texts.clear();
       OnDetailFormat();
       Format(detail, pageNumber_ + (pageOpen_ ? 0 : 1), texts);
       OnDetailBeforePrint();
@@ -737,31 +739,37 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
   // bottom, by as much as it grew and was itself pushed. Top to bottom, so pushes chain.
   struct Placed {
     Control* c;
-    double shift = 0;  // how far its bottom moved: its own push plus its growth
+    size_t order;        // its place in the template
+    double shift = 0;    // how far its bottom moved: its own push plus its growth
     size_t first = 0, last = 0;  // its texts
   };
-  std::vector<Placed> placed;
-  placed.reserve(s.controls().size());
+  // A section has a few dozen controls at most: held in place, row after row.
+  QVarLengthArray<Placed, 32> placed;
   std::vector<Control*> numbering;
   for (const auto& c : s.controls())
     if (c->visible && (c->kind == Kind::Label || c->kind == Kind::Field)) {
       if (c->pageNumbering)
         numbering.push_back(c.get());
       else
-        placed.push_back(Placed{c.get()});
+        placed.append(Placed{c.get(), static_cast<size_t>(placed.size())});
     }
-  const std::vector<Placed> design = placed;
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.c->top < b.c->top; });
+  // By top, keeping the template's order among equals.
+  for (qsizetype i = 1; i < placed.size(); ++i) {
+    const Placed p = placed[i];
+    qsizetype j = i;
+    for (; j > 0 && placed[j - 1].c->top > p.c->top; --j) placed[j] = placed[j - 1];
+    placed[j] = p;
+  }
   const size_t base = texts.size();
   double growth = 0;
-  for (size_t i = 0; i < placed.size(); ++i) {
+  for (qsizetype i = 0; i < placed.size(); ++i) {
     Control& c = *placed[i].c;
     if (c.width < 0 || c.height < 0 || c.font.size <= 0)
       throw RunError(ErrNo::InvalidArgument, QStringLiteral("control %1").arg(c.name));
     if (c.summary == Summary::PageNumber) c.caption = QString::number(pageNumber);
     if (c.summary == Summary::PageCount) c.caption = QString(kCountMarker);
     double push = 0;
-    for (size_t j = 0; j < i; ++j) {
+    for (qsizetype j = 0; j < i; ++j) {
       const Control& a = *placed[j].c;
       if (placed[j].shift > 0 && a.top + a.height <= c.top && a.left < c.left + c.width && c.left < a.left + a.width)
         push = std::max(push, placed[j].shift);
@@ -776,14 +784,15 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
   if (!numbering.empty()) LayoutPageNumbering(numbering, pageNumber, texts);
   // The texts keep the template's order, as printers and exports have always had them.
   bool reordered = false;
-  for (size_t i = 0; i < placed.size() && !reordered; ++i) reordered = placed[i].c != design[i].c;
+  for (qsizetype i = 0; i < placed.size() && !reordered; ++i) reordered = placed[i].order != static_cast<size_t>(i);
   if (!reordered) return;
   std::vector<TextItem> ordered;
   ordered.reserve(texts.size() - base);
-  for (const Placed& d : design)
+  for (qsizetype d = 0; d < placed.size(); ++d)
     for (const Placed& p : placed)
-      if (p.c == d.c) std::move(texts.begin() + static_cast<std::ptrdiff_t>(p.first),
-                                texts.begin() + static_cast<std::ptrdiff_t>(p.last), std::back_inserter(ordered));
+      if (p.order == static_cast<size_t>(d))
+        std::move(texts.begin() + static_cast<std::ptrdiff_t>(p.first), texts.begin() + static_cast<std::ptrdiff_t>(p.last),
+                  std::back_inserter(ordered));
   texts.resize(base);
   std::move(ordered.begin(), ordered.end(), std::back_inserter(texts));
 }

@@ -457,6 +457,23 @@ const ar::TextItem* NumberingOf(const ar::Page& page) {
 }
 }  // namespace
 
+TEST(Engine, PageNumberingStaysWhenTheHeadingsControlsAreNotInTopOrder) {
+  // The title lies below the page number but comes first in the template: the texts keep
+  // the template's order, and the numbering line is not lost to the reordering.
+  NumberedReport r;
+  r.pageHeader.Find("lblTitle")->top = 100;
+  r.rows = Numbered(5);
+  r.RunToEnd();
+  ASSERT_EQ(r.PageCount(), 1);
+  const ar::Page& page = r.Pages()[0];
+  const ar::TextItem* numbering = NumberingOf(page);
+  ASSERT_TRUE(numbering);
+  EXPECT_EQ(ar::ItemText(*numbering, r.PageCount()), "Page 1 of 1");
+  ASSERT_GE(page.texts.size(), 3u);
+  EXPECT_EQ(page.texts[0].text, "Listing");
+  EXPECT_EQ(page.texts[1].text, "1");
+}
+
 TEST(Engine, PageNumberingIsOneLineSizedToItsTextWithTheTotalOnlyOnceKnown) {
   NumberedReport r;
   r.rows = Numbered(1100 * 50);  // past page 1000

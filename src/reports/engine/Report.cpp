@@ -781,6 +781,7 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
     growth = std::max(growth, placed[i].shift);
   }
   s.currentHeight = s.height + static_cast<int>(std::ceil(growth));
+  const size_t placedEnd = texts.size();
   if (!numbering.empty()) LayoutPageNumbering(numbering, pageNumber, texts);
   // The texts keep the template's order, as printers and exports have always had them.
   bool reordered = false;
@@ -793,6 +794,8 @@ void Report::Format(Section& s, int pageNumber, std::vector<TextItem>& texts) {
       if (p.order == static_cast<size_t>(d))
         std::move(texts.begin() + static_cast<std::ptrdiff_t>(p.first), texts.begin() + static_cast<std::ptrdiff_t>(p.last),
                   std::back_inserter(ordered));
+  // The page numbering stays after them.
+  std::move(texts.begin() + static_cast<std::ptrdiff_t>(placedEnd), texts.end(), std::back_inserter(ordered));
   texts.resize(base);
   std::move(ordered.begin(), ordered.end(), std::back_inserter(texts));
 }

@@ -19,7 +19,6 @@
 #include "common/Host.h"
 #include "common/Twips.h"
 #include "common/mErrors.h"
-#include "store/LocationLayout.h"
 #include "reports/DesignWindow.h"
 #include "store/ReportLayouts.h"
 #include "reports/arLogList.h"
@@ -317,7 +316,10 @@ void fRptLog::LoadLocations() {
     const QSignalBlocker block(cboLocation);
     cboLocation->clear();
     cboLocation->addItem(QStringLiteral("All Locations"), 0);
-    for (pugi::xml_node l : locs) cboLocation->addItem(Field(l, loc::kLocName), Field(l, loc::kLocNo).toInt());
+    for (pugi::xml_node r : locs) {
+      const Location l = LocationFromRecord(r);
+      cboLocation->addItem(l.LocName, l.LocNo.toInt());
+    }
     cboLocation->setCurrentIndex(0);
   });
 }

@@ -308,7 +308,9 @@ TEST_F(EntryTest, LocationWithoutLongitudeGivesTheMissingDataMessage) {
   TestHost().messages.clear();
 
   w->general->cboLocation->setFocus();
-  w->general->cboLocation->setCurrentIndex(1);
+  ASSERT_EQ(w->general->cboLocation->currentIndex(), 0);
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Down);  // the next location, as the arrow key picks it
+  ASSERT_EQ(w->general->cboLocation->currentIndex(), 1);
   QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
   ASSERT_EQ(TestHost().CountTitled("Location Data Missing"), 1);
   const MessageCall& msg = TestHost().messages[0];

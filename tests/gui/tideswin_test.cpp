@@ -319,7 +319,9 @@ TEST_F(TidesWindowTest, EntryEditorFillsTidesAndKeepsTypedValues) {
   // A location with no station near leaves the fields alone.
   TestHost().Clear();
   w->general->cboLocation->setFocus();
-  w->general->cboLocation->setCurrentIndex(1);
+  ASSERT_EQ(w->general->cboLocation->currentIndex(), 0);
+  QTest::keyClick(w->general->cboLocation, Qt::Key_Down);  // the next location, as the arrow key picks it
+  ASSERT_EQ(w->general->cboLocation->currentIndex(), 1);
   QTest::keyClick(w->general->cboLocation, Qt::Key_Tab);
   EXPECT_EQ(w->WorkingRecord().Field(entry::kLocNo), "2");
   EXPECT_EQ(w->general->txtTideLow->text(), "04:05");

@@ -203,7 +203,7 @@ void fTides::ShowDay() {
   y->setTitleText(QStringLiteral("Height (%1)").arg(unit));
   y->setLabelFormat(units == QLatin1String("meters") ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
   y->applyNiceNumbers();  // ticks on round heights; the range only grows
-  const double floor = y->min();
+  const double axisBottom = y->min();
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   auto attach = [&](QAbstractSeries* s) {
@@ -247,7 +247,7 @@ void fTides::ShowDay() {
       auto* line = new QLineSeries;
       QPen pen(m.colour, 1.5, Qt::DashLine);
       line->setPen(pen);
-      line->append(at, floor);
+      line->append(at, axisBottom);
       line->append(at, top - span * 0.08 * (row % 2));
       chart->addSeries(line);
       attach(line);

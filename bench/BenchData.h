@@ -4,10 +4,15 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <QVector>
 #include <cstdlib>
 
+#include "common/Paths.h"
 #include "store/EntryLayout.h"
+#include "store/Values.h"
+#include "store/cSQL.h"
 
 inline QByteArray BenchEntries(int n, int locations) {
   const char* caught[] = {"Bream~CL~Flathead", "", "Whiting", "Tailor~CL~Salmon~CL~Trevally",
@@ -65,4 +70,16 @@ inline void MakeBenchDir(const QString& dir, int entries, int locations) {
   };
   write("nembo.xml", BenchEntries(entries, locations));
   write("location.xml", BenchLocations(locations));
+}
+
+// For the report benchmarks: dir made as above and opened as the program and data folder,
+// with its report fields and the numbers (from 1) of the columns a new report starts with.
+inline void OpenReportBenchDir(const QString& dir, int entries, QVector<ReportField>& fields, QList<int>& defaults) {
+  MakeBenchDir(dir, entries, 40);
+  SetAppPathOverride(dir);
+  // The log and the field file are read from the data folder, not the program's.
+  SetDataPathOverride(dir);
+  if (gSQL.Init() != 0 || (fields = LoadReportFields()).isEmpty()) std::abort();
+  for (int k = 0; k < fields.size(); ++k)
+    if (fields[k].FieldDefault != QLatin1String("0")) defaults << k + 1;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdlib>
 
 #include "BenchData.h"
 #include "common/Paths.h"
@@ -90,6 +91,14 @@ void SetUp() {
 void UseLog(QTemporaryDir* d) {
   SetDataPathOverride(d->path());
   gSQL.Init();
+}
+
+// The empty log again, as an import into it found it.
+void UseEmptyLog() {
+  QFile f(gEmpty->path() + "/nembo.xml");
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("<data></data>") != 13 || !f.flush()) std::abort();
+  f.close();
+  UseLog(gEmpty);
 }
 
 void BM_ExportEntries(benchmark::State& state) {
@@ -176,14 +185,9 @@ BENCHMARK(BM_ImportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Preview and write into an empty log: the whole wait after the file is chosen.
 void BM_ImportPreviewAndCommit(benchmark::State& state) {
   SetUp();
-  const QByteArray empty = "<data></data>";
   for (auto _ : state) {
     state.PauseTiming();
-    QFile f(gEmpty->path() + "/nembo.xml");
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(empty);
-    f.close();
-    UseLog(gEmpty);
+    UseEmptyLog();
     state.ResumeTiming();
     csv::Import imp(csv::Kind::Entries);
     imp.Load(gFile);
@@ -205,14 +209,9 @@ void BM_ImportCalculating(benchmark::State& state) {
     for (const Location& l : LoadLocations()) names.insert(l.LocNo, l.LocName);
     for (const LogEntry& e : LoadEntries()) bare += (e.StartDate + "," + e.StartTime + "," + names.value(e.LocNo) + "\r\n").toUtf8();
   }
-  const QByteArray empty = "<data></data>";
   for (auto _ : state) {
     state.PauseTiming();
-    QFile f(gEmpty->path() + "/nembo.xml");
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(empty);
-    f.close();
-    UseLog(gEmpty);
+    UseEmptyLog();
     state.ResumeTiming();
     csv::Import imp(csv::Kind::Entries);
     imp.Load(bare);

@@ -36,12 +36,7 @@ QList<int> gDefault;
 
 void Setup(int rows = 10000) {
   gDir = new QTemporaryDir;
-  MakeBenchDir(gDir->path(), rows, 40);
-  SetAppPathOverride(gDir->path());
-  SetDataPathOverride(gDir->path());
-  if (gSQL.Init() != 0 || (gFields = LoadReportFields()).isEmpty()) std::abort();
-  for (int k = 0; k < gFields.size(); ++k)
-    if (gFields[k].FieldDefault != QLatin1String("0")) gDefault << k + 1;
+  OpenReportBenchDir(gDir->path(), rows, gFields, gDefault);
 }
 
 // From CreateReport to the preview holding its first page.

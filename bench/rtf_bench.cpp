@@ -30,13 +30,7 @@ constexpr int kEntries = 2500;
 
 void Setup() {
   gDir = new QTemporaryDir;
-  MakeBenchDir(gDir->path(), kEntries, 40);
-  SetAppPathOverride(gDir->path());
-  // The log and the field file are read from the data folder, not the program's.
-  SetDataPathOverride(gDir->path());
-  if (gSQL.Init() != 0 || (gFields = LoadReportFields()).isEmpty()) std::abort();
-  for (int k = 0; k < gFields.size(); ++k)
-    if (gFields[k].FieldDefault != QLatin1String("0")) gDefault << k + 1;
+  OpenReportBenchDir(gDir->path(), kEntries, gFields, gDefault);
 }
 
 // The report made and written as RTF, from CreateReport on.

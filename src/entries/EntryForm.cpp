@@ -1,6 +1,7 @@
 #include "EntryForm.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,6 +28,15 @@ cClickLabel::cClickLabel(const QString& text, QWidget* parent) : QLabel(text, pa
 void cClickLabel::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);
   if (rect().contains(e->position().toPoint())) emit clicked();
+}
+
+QGridLayout* EntryForm::CaptionedRows(QWidget* frame, const std::vector<std::pair<QString, QWidget*>>& rows) {
+  auto* g = new QGridLayout(frame);
+  for (int r = 0; r < int(rows.size()); ++r) {
+    g->addWidget(Label(rows[size_t(r)].first, frame), r, 0);
+    g->addWidget(rows[size_t(r)].second, r, 1);
+  }
+  return g;
 }
 
 QGroupBox* EntryFrame(const QString& title, QWidget* parent) {

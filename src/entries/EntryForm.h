@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class EntryEditor;
 class LeaveGuard;
 class QButtonGroup;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -84,6 +86,8 @@ class EntryForm : public QWidget {
   static QLineEdit* MakeBox(const char* name, QWidget* parent, int maxLength, int width);
   static QPlainTextEdit* MakeMultiBox(const char* name, QWidget* parent);
   static QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+  // A grid in frame with a caption and its box on each row.
+  static QGridLayout* CaptionedRows(QWidget* frame, const std::vector<std::pair<QString, QWidget*>>& rows);
 
   // Each option group commits its choice; each plain box commits its text on leaving it;
   // each multi-line box commits on leaving it and holds typing to its limit.

@@ -107,22 +107,14 @@ void GeneralTab::Build() {
   }
 
   auto* frTimes = EntryFrame(QStringLiteral("Tide Times:"), page);
-  auto* gt = new QGridLayout(frTimes);
   txtTideHigh = MakeBox("txtTideHigh", frTimes, 5, 52);
   txtTideLow = MakeBox("txtTideLow", frTimes, 5, 52);
-  gt->addWidget(Label(QStringLiteral("High Tide At:"), frTimes), 0, 0);
-  gt->addWidget(txtTideHigh, 0, 1);
-  gt->addWidget(Label(QStringLiteral("Low Tide At:"), frTimes), 1, 0);
-  gt->addWidget(txtTideLow, 1, 1);
+  CaptionedRows(frTimes, {{QStringLiteral("High Tide At:"), txtTideHigh}, {QStringLiteral("Low Tide At:"), txtTideLow}});
 
   auto* frHeights = EntryFrame(QStringLiteral("Tide Heights:"), page);
-  auto* gh = new QGridLayout(frHeights);
   txtTideHighHt = MakeBox("txtTideHighHt", frHeights, 0, 60);
   txtTideLowHt = MakeBox("txtTideLowHt", frHeights, 0, 60);
-  gh->addWidget(Label(QStringLiteral("High:"), frHeights), 0, 0);
-  gh->addWidget(txtTideHighHt, 0, 1);
-  gh->addWidget(Label(QStringLiteral("Low:"), frHeights), 1, 0);
-  gh->addWidget(txtTideLowHt, 1, 1);
+  CaptionedRows(frHeights, {{QStringLiteral("High:"), txtTideHighHt}, {QStringLiteral("Low:"), txtTideLowHt}});
 
   auto* frAction = EntryFrame(QStringLiteral("Fishing Action Was:"), page);
   optAction = MakeOptions("optAction", frAction, {"Slow", "Fair", "Good", "Hot!"});

@@ -37,14 +37,10 @@ void WeatherTab::Build() {
   for (QAbstractButton* b : optWindStr->buttons()) gs->addWidget(b);
 
   auto* frTemp = EntryFrame(QStringLiteral("Temperatures:"), page);
-  auto* gt = new QGridLayout(frTemp);
   txtAirTemp = MakeBox("txtAirTemp", frTemp, 3, 44);
   txtWaterTemp = MakeBox("txtWaterTemp", frTemp, 3, 44);
-  gt->addWidget(Label(QStringLiteral("Air:"), frTemp), 0, 0);
-  gt->addWidget(txtAirTemp, 0, 1);
-  gt->addWidget(Label(QStringLiteral("Water:"), frTemp), 1, 0);
-  gt->addWidget(txtWaterTemp, 1, 1);
-  gt->setColumnStretch(2, 1);
+  CaptionedRows(frTemp, {{QStringLiteral("Air:"), txtAirTemp}, {QStringLiteral("Water:"), txtWaterTemp}})
+      ->setColumnStretch(2, 1);
 
   // Wind direction as a compass rose: N at the top, clockwise.
   auto* frDir = EntryFrame(QStringLiteral("Wind Direction:"), page);

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -82,10 +81,7 @@ BENCHMARK(BM_Pdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
 void WriteTextByTextPdf(const ar::Report& report, const QString& file) {
   QPdfWriter pdf(file);
   pdf.setResolution(static_cast<int>(ar::kTwipsPerInch));
-  pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                report.pageOrientation() == ar::kLandscape ? QPageLayout::Landscape
-                                                                           : QPageLayout::Portrait,
-                                QMarginsF(0, 0, 0, 0)));
+  pdf.setPageLayout(ar::PageLayoutOf(report));
   QPainter painter(&pdf);
   QPen pen(Qt::black);
   pen.setWidthF(15.0);

@@ -1,7 +1,6 @@
 // Pages drawn from kept glyphs against the same pages set text by text, and the measures
 // kept for repeated texts against fresh ones.
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -51,10 +50,7 @@ QImage TextByTextImage(const ar::Report& report, int index, double dpi) {
 void WriteTextByTextPdf(const ar::Report& report, const QString& file) {
   QPdfWriter pdf(file);
   pdf.setResolution(static_cast<int>(ar::kTwipsPerInch));
-  pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                report.pageOrientation() == ar::kLandscape ? QPageLayout::Landscape
-                                                                           : QPageLayout::Portrait,
-                                QMarginsF(0, 0, 0, 0)));
+  pdf.setPageLayout(ar::PageLayoutOf(report));
   QPainter p(&pdf);
   for (int i = 0; i < report.PageCount(); ++i) {
     if (i > 0) pdf.newPage();
@@ -69,10 +65,7 @@ void Print(const ar::Report& report, const QString& file, bool textByText) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(file);
   printer.setFullPage(true);
-  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                    report.pageOrientation() == ar::kLandscape ? QPageLayout::Landscape
-                                                                               : QPageLayout::Portrait,
-                                    QMarginsF(0, 0, 0, 0)));
+  printer.setPageLayout(ar::PageLayoutOf(report));
   QPainter p(&printer);
   for (int i = 0; i < report.PageCount(); ++i) {
     if (i > 0) printer.newPage();

@@ -18,10 +18,13 @@ constexpr double kLineWidth = 15.0;
 // Painters place glyphs in 1/64ths of a device unit, cutting their text's start to that grid.
 double FixedPoint(double v) { return static_cast<int>(v * 64.0) / 64.0; }
 
-QPageLayout::Orientation PageOrientationOf(const Report& r) {
-  return r.pageOrientation() == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
 }  // namespace
+
+QPageLayout PageLayoutOf(const Report& r) {
+  return QPageLayout(QPageSize(QPageSize::A4),
+                     r.pageOrientation() == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0));
+}
 
 QString ItemText(const TextItem& t, int pageCount) {
   if (!t.pageCount) return t.text;
@@ -129,7 +132,7 @@ bool WritePdf(const Report& report, const QString& file, QString* error) {
   {
     QPdfWriter pdf(&out);
     pdf.setResolution(static_cast<int>(kTwipsPerInch));
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), PageOrientationOf(report), QMarginsF(0, 0, 0, 0)));
+    pdf.setPageLayout(PageLayoutOf(report));
     pdf.setTitle(report.documentName);
     pdf.setCreator(QStringLiteral("Nembo"));
     QPainter p;

@@ -1,5 +1,6 @@
 #pragma once
 // Drawing the produced pages, and the PDF writer.
+#include <QPageLayout>
 #include <QPainter>
 #include <QString>
 
@@ -11,6 +12,10 @@ namespace ar {
 // known, so the count and the word before it are left out).
 QString ItemText(const TextItem& t, int pageCount);
 double ItemX(const TextItem& t, int pageCount);
+
+// The paper of a report's pages: A4 in its orientation, without margins (the pages hold
+// their own).
+QPageLayout PageLayoutOf(const Report& r);
 
 // Draws page index (0-based) on a painter whose device has dpi dots per inch, with the
 // paper's top left corner at the painter's origin. The caller paints the background.

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -265,10 +264,7 @@ void ReportPreview::Print() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(report_.documentName);
   printer.setFullPage(true);
-  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                    report_.pageOrientation() == kLandscape ? QPageLayout::Landscape
-                                                                            : QPageLayout::Portrait,
-                                    QMarginsF(0, 0, 0, 0)));
+  printer.setPageLayout(PageLayoutOf(report_));
   printer.setFromTo(1, report_.PageCount());
   bool accepted = false;
   if (gPrintHook) {

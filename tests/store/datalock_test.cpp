@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "InChild.h"
 #include "store/DataLock.h"
 
 namespace {
@@ -68,25 +69,15 @@ TEST(DataLock, UnwritableFolderIsRefusedWithItsReason) {
   QTemporaryDir dir;
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                         QFileDevice::ExeOther);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(out[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    DataLock lock(dir.path());
-    const bool got = lock.Acquire();
-    const QByteArray text = (got ? QString("acquired") : lock.Holder() + "|" + lock.RefusalText()).toUtf8();
-    if (write(out[1], text.constData(), static_cast<size_t>(text.size())) < 0) _exit(4);
-    _exit(0);
-  }
-  close(out[1]);
-  QByteArray text;
-  char buf[512];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
-  close(out[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  const QByteArray text = InChild(
+      [&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        DataLock lock(dir.path());
+        const bool got = lock.Acquire();
+        return (got ? QString("acquired") : lock.Holder() + "|" + lock.RefusalText()).toUtf8();
+      },
+      &status);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(text.startsWith("|")) << text.constData();  // no holder
   EXPECT_TRUE(text.contains("permission denied")) << text.constData();

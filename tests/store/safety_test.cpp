@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "InChild.h"
 #include "ScriptedHost.h"
 #include "LogFixture.h"
 #include "TestDir.h"
@@ -37,34 +38,6 @@ QStringList Leftovers(const QString& dir) {
   QStringList out;
   for (const QString& n : QDir(dir).entryList(QDir::Files | QDir::Hidden))
     if (n.contains(".xml.")) out << n;
-  return out;
-}
-
-// Runs body in a forked child and returns what it wrote to its pipe. The child ends with
-// _exit, so nothing of the parent's (the temporary folder) is torn down twice.
-QByteArray InChild(const std::function<QByteArray()>& body, int* exitStatus = nullptr) {
-  int p[2];
-  if (pipe(p) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(p[0]);
-    const QByteArray out = body();
-    qsizetype done = 0;
-    while (done < out.size()) {
-      const ssize_t n = write(p[1], out.constData() + done, static_cast<size_t>(out.size() - done));
-      if (n <= 0) _exit(5);
-      done += n;
-    }
-    _exit(0);
-  }
-  close(p[1]);
-  QByteArray out;
-  char buf[4096];
-  for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-  close(p[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (exitStatus) *exitStatus = status;
   return out;
 }
 

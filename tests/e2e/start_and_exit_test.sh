@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program on a fresh data folder under its own X server, waits for the main
-# window and the splash over it, then ends it through Exit and its question.
+# window and the splash over it, starts it a second time on the same folder (refused: it
+# says so and ends), then ends the first through Exit and its question.
 set -uo pipefail
 program=$1
 data=$2
@@ -8,8 +9,10 @@ data=$2
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+second_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$second_pid" ] && kill "$second_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -53,8 +56,12 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-env -u NEMBO_DATA_DIR XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/xdg" \
-  QT_QPA_PLATFORM=xcb "$work/prog/bin/nembo" >"$work/app.log" 2>&1 &
+# Run in the background, the function's shell becomes the program, so $! is its pid.
+run_nembo() {
+  exec env -u NEMBO_DATA_DIR XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/xdg" \
+    QT_QPA_PLATFORM=xcb "$work/prog/bin/nembo"
+}
+run_nembo >"$work/app.log" 2>&1 &
 app_pid=$!
 
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
@@ -82,6 +89,33 @@ for _ in $(seq 60); do
   sleep 0.1
 done
 [ -z "$(find_window "About Nembo Fishing Log")" ] || fail "the splash stayed open"
+
+# A second start on the same log: its own box says the log is open elsewhere, and after OK
+# it ends without a main window of its own; the first window goes on.
+run_nembo >"$work/second.log" 2>&1 &
+second_pid=$!
+refusal=""
+for _ in $(seq 150); do
+  refusal=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^Nembo\$" 2>/dev/null | head -n1)
+  [ -n "$refusal" ] && break
+  kill -0 "$second_pid" 2>/dev/null || fail "the second start ended without a word: $(cat "$work/second.log")"
+  sleep 0.1
+done
+[ -n "$refusal" ] || fail "the second start showed no refusal"
+[ -z "$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^Nembo - Fishing Log\$" 2>/dev/null)" ] ||
+  fail "the second start opened a main window"
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do
+  kill -0 "$second_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$second_pid" 2>/dev/null && fail "the second start is still running after OK"
+wait "$second_pid"
+rc=$?
+second_pid=""
+[ "$rc" -eq 1 ] || fail "the refused start ended with status $rc"
+kill -0 "$app_pid" 2>/dev/null || fail "the first window ended with the second"
+[ -n "$(find_window "Nembo - Fishing Log")" ] || fail "the first main window is gone"
 
 # Exit sits in the bottom right corner of the window.
 eval "$(xdotool getwindowgeometry --shell "$main_win")"

@@ -214,8 +214,11 @@ void BM_ExportPeak(benchmark::State& state) {
   state.counters["data_MiB"] = atPreview - before;
   state.counters["pages_MiB"] = packed;
 }
+// An empty log shows what the program and a report take by themselves.
 BENCHMARK(BM_ExportPeak)
     ->ArgNames({"rtf", "rows"})
+    ->Args({0, 0})
+    ->Args({1, 0})
     ->Args({0, 10000})
     ->Args({1, 10000})
     ->Args({0, 100000})

@@ -121,34 +121,6 @@ bool CompMe(const QString& a, const QString& b, bool descending) {
 }
 
 void ShellSort(ReportRows& table, bool descending) {
-  Trap("mMain", "ShellSort", [&] {
-    auto& rows = table.rows;
-    const int last = static_cast<int>(rows.size()) - 1;
-    if (last < 1) return;
-    int g = 3 * (last - 1);
-    bool finalPass = false;
-    for (;;) {
-      g = (g + 1) / 3;
-      const int from = g + 1;
-      for (int i = from; i <= last; ++i) {
-        std::vector<QString> aside = std::move(rows[i]);
-        int j = i;
-        if (g == 0) {
-          g = 1;
-          finalPass = true;
-        }
-        for (;;) {
-          if (CompMe(rows[j - g][0], aside[0], descending)) {
-            rows[j] = std::move(rows[j - g]);
-            j -= g;
-            if (!(j > g)) break;
-          } else {
-            break;
-          }
-        }
-        rows[j] = std::move(aside);
-      }
-      if (g == 0 || finalPass) break;
-    }
-  });
+  Trap("mMain", "ShellSort",
+       [&] { ShellSortBy(table.rows, [](const std::vector<QString>& row) -> const QString& { return row[0]; }, descending); });
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Paths.h"
 
@@ -32,6 +34,38 @@ QString StoredToBox(const QString& stored);
 bool CompMe(const QString& a, const QString& b, bool descending);
 // Sorts the rows on their first column, in place.
 void ShellSort(ReportRows& table, bool descending);
+// The same sort for any items, keyOf giving each one's text: the same moves, so the same
+// order as ShellSort for rows whose first texts are these.
+template <class T, class KeyOf>
+void ShellSortBy(std::vector<T>& items, KeyOf keyOf, bool descending) {
+  const int last = static_cast<int>(items.size()) - 1;
+  if (last < 1) return;
+  int g = 3 * (last - 1);
+  bool finalPass = false;
+  for (;;) {
+    g = (g + 1) / 3;
+    const int from = g + 1;
+    for (int i = from; i <= last; ++i) {
+      T aside = std::move(items[static_cast<size_t>(i)]);
+      int j = i;
+      if (g == 0) {
+        g = 1;
+        finalPass = true;
+      }
+      for (;;) {
+        if (CompMe(keyOf(items[static_cast<size_t>(j - g)]), keyOf(aside), descending)) {
+          items[static_cast<size_t>(j)] = std::move(items[static_cast<size_t>(j - g)]);
+          j -= g;
+          if (!(j > g)) break;
+        } else {
+          break;
+        }
+      }
+      items[static_cast<size_t>(j)] = std::move(aside);
+    }
+    if (g == 0 || finalPass) break;
+  }
+}
 
 // Number reading of stored texts. Throw RunError TypeMismatch or Overflow.
 double ToNumber(const QString& text);                // surrounding spaces allowed

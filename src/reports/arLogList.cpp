@@ -111,9 +111,9 @@ bool arLogList::OnSeekData(int row) {
 
 bool arLogList::OnFetchData() {
   if (nextRow_ > rows.RowCount() - 1) return true;
-  const std::vector<QString>& row = rows.rows[static_cast<size_t>(nextRow_)];
-  const int n = std::min(FieldCount(), static_cast<int>(row.size()));
-  for (int i = 0; i < n; ++i) FieldAt(i).value = row[static_cast<size_t>(i)];
+  rows.Fill(nextRow_, texts_);
+  const int n = std::min(FieldCount(), static_cast<int>(texts_.size()));
+  for (int i = 0; i < n; ++i) FieldAt(i).value = std::move(texts_[static_cast<size_t>(i)]);
   ++nextRow_;
   return false;
 }
@@ -139,9 +139,9 @@ void CreateReport(QWidget* owner, const QList<int>& fieldNos, const QVector<Repo
   if (!Trap("fRptLog", "CreateReport", [&] {
         const ReportColumnLists lists = BuildColumnLists(fieldNos, fields);
         if (lists.names.isEmpty() || lists.numbers.isEmpty()) return;
-        std::optional<ReportRows> data = gSQL.ReportLogData(lists.names, lists.numbers, location);
+        std::optional<ReportLogRows> data = gSQL.ReportLogEntries(lists.names, lists.numbers, location);
         if (!data) return;
-        if (data->RowCount() > 1) ShellSort(*data, descending);
+        data->Sort(descending);
 
         auto r = std::make_unique<arLogList>();
         r->rows = std::move(*data);

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "common/ReportRows.h"
+#include "store/ReportLogRows.h"
 #include "engine/Report.h"
 #include "store/Values.h"
 
@@ -32,8 +32,8 @@ class arLogList : public ar::Report {
   ar::Control* txtPages;
   ar::Control* lineDetail;
 
-  // The texts printed, one row per entry in the order printed.
-  ReportRows rows;
+  // The entries printed, in the order printed.
+  ReportLogRows rows;
 
   int ExpectedRows() const override;
 
@@ -48,6 +48,7 @@ class arLogList : public ar::Report {
 
  private:
   int nextRow_ = 0;  // wider than a 16-bit count: a long log must not wrap it round
+  std::vector<QString> texts_;
   int savedOrientation_ = ar::kPortrait;
 };
 

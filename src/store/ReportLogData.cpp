@@ -1,7 +1,10 @@
-// The rows of the log report, assembled from the entry document.
+// The rows of the log report, read from the entry document.
 #include <QHash>
+#include <algorithm>
+#include <cstring>
 
 #include "cSQL.h"
+#include "ReportLogRows.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
@@ -9,7 +12,7 @@
 #include "store/ReportLayouts.h"
 
 namespace {
-enum class Rule { Plain, LocationName, Desc, DescWithCode, MultiLine };
+using Rule = ReportLogRows::Rule;
 
 Rule RuleFor(const QString& name) {
   static const char* const kDesc[] = {"WindDir", "WindStrength", "WaterClarity", "MoonPhase", "AirPressure"};
@@ -34,65 +37,105 @@ bool AtLocation(pugi::xml_node entryRecord, int16_t location) {
     return false;
   }
 }
+
+// The element children of an entry, by position, up to the last one wanted.
+void Children(pugi::xml_node entry, std::vector<pugi::xml_node>& children, int last) {
+  children.clear();
+  for (pugi::xml_node f = entry.first_child(); f && static_cast<int>(children.size()) <= last; f = f.next_sibling())
+    if (f.type() == pugi::node_element) children.push_back(f);
+}
 }  // namespace
 
-std::optional<ReportRows> cSQL::ReportLogData(const QString& names, const QString& numbers, int16_t location) {
+QString ReportLogRows::Text(size_t column, const QString& stored) const {
+  const Column& col = columns_[column];
+  switch (col.rule) {
+    case Rule::LocationName: return locationNames_.value(stored);
+    case Rule::Desc: return (gDescs.*col.desc)(stored);
+    case Rule::DescWithCode:
+      return column == 0 ? stored + QLatin1Char('-') + (gDescs.*col.desc)(stored) : (gDescs.*col.desc)(stored);
+    case Rule::MultiLine: return CLToCrLf(stored);
+    case Rule::Plain: break;
+  }
+  return stored;
+}
+
+void ReportLogRows::Fill(int r, std::vector<QString>& texts) const {
+  texts.assign(columns_.size(), QString());
+  if (blank_) return;
+  const char* p = pool_.data() + starts_[static_cast<size_t>(r)];
+  for (size_t j = 0; j < columns_.size(); ++j) {
+    const size_t n = std::strlen(p);
+    texts[j] = Text(j, QString::fromUtf8(p, static_cast<qsizetype>(n)));
+    p += n + 1;
+  }
+}
+
+void ReportLogRows::Sort(bool descending) {
+  if (RowCount() < 2 || columns_.empty()) return;
+  Trap("mMain", "ShellSort", [&] {
+    // The first texts are kept only while sorting.
+    std::vector<std::pair<QString, size_t>> keyed;
+    keyed.reserve(starts_.size());
+    for (size_t start : starts_) keyed.emplace_back(Text(0, QString::fromUtf8(pool_.data() + start)), start);
+    ShellSortBy(keyed, [](const std::pair<QString, size_t>& k) -> const QString& { return k.first; }, descending);
+    for (size_t i = 0; i < keyed.size(); ++i) starts_[i] = keyed[i].second;
+  });
+}
+
+ReportRows ReportLogRows::Table() const {
   ReportRows table;
+  table.Reset(Columns());
+  table.rows.resize(static_cast<size_t>(RowCount()), std::vector<QString>(columns_.size()));
+  for (int r = 0; r < RowCount(); ++r) Fill(r, table.rows[static_cast<size_t>(r)]);
+  return table;
+}
+
+std::optional<ReportLogRows> cSQL::ReportLogEntries(const QString& names, const QString& numbers, int16_t location) {
+  ReportLogRows rows;
   const bool done = Trap("cSQL", "ReportLogData", [&] {
     const QStringList nameItems = ReadNameList(names);
     const QList<int> cols = ReadNumberList(numbers);
     const int n = static_cast<int>(cols.size());
-    struct Column {
-      int child;
-      Rule rule;
-      cDescs::DescFn desc;
-    };
-    std::vector<Column> columns;
-    columns.reserve(static_cast<size_t>(n));
+    rows.columns_.reserve(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
       const QString name = j < nameItems.size() ? nameItems[j] : QString();
       const Rule r = RuleFor(name);
-      columns.push_back({cols[j], r, (r == Rule::Desc || r == Rule::DescWithCode) ? cDescs::ForField(name) : nullptr});
+      rows.columns_.push_back(
+          {cols[j], r, (r == Rule::Desc || r == Rule::DescWithCode) ? cDescs::ForField(name) : nullptr});
     }
 
-    table.Reset(n);
     const pugi::xml_node c = Container(kEntries);
-    // One lookup (and at most one report of a missing location) per location number.
-    QHash<QString, QString> locationNames;
-    bool kept = false;
+    // Every entry is read and checked here, so that printing a row cannot fail; location
+    // names are looked up once per number (at most one report of a missing location each).
+    int lastChild = 0;
+    for (const ReportLogRows::Column& col : rows.columns_) lastChild = std::max(lastChild, col.child);
+    std::vector<pugi::xml_node> children;
+    children.reserve(entry::kFieldCount);
     for (pugi::xml_node e = c.first_child(); e; e = e.next_sibling()) {
       if (e.type() != pugi::node_element) continue;
       if (location != 0 && !AtLocation(e, location)) continue;
-      if (kept) table.AppendRow();
-      kept = true;
-      std::vector<QString>& row = table.rows.back();
-      // Walk the entry's children once; the columns then pick by position.
-      std::vector<pugi::xml_node> children;
-      children.reserve(entry::kFieldCount);
-      for (pugi::xml_node f = e.first_child(); f; f = f.next_sibling())
-        if (f.type() == pugi::node_element) children.push_back(f);
-      for (int j = 0; j < n; ++j) {
-        const Column& col = columns[static_cast<size_t>(j)];
+      rows.starts_.push_back(rows.pool_.size());
+      Children(e, children, lastChild);
+      for (const ReportLogRows::Column& col : rows.columns_) {
         if (col.child < 0 || col.child >= static_cast<int>(children.size()))
           throw RunError(ErrNo::MissingField, QStringLiteral("field %1").arg(col.child));
-        const QString t = NodeText(children[static_cast<size_t>(col.child)]);
-        switch (col.rule) {
-          case Rule::LocationName: {
-            auto it = locationNames.find(t);
-            if (it == locationNames.end()) it = locationNames.insert(t, LocationNameGet(t));
-            row[static_cast<size_t>(j)] = *it;
-            break;
-          }
-          case Rule::Desc: row[static_cast<size_t>(j)] = (gDescs.*col.desc)(t); break;
-          case Rule::DescWithCode:
-            row[static_cast<size_t>(j)] = j == 0 ? t + QLatin1Char('-') + (gDescs.*col.desc)(t) : (gDescs.*col.desc)(t);
-            break;
-          case Rule::MultiLine: row[static_cast<size_t>(j)] = CLToCrLf(t); break;
-          case Rule::Plain: row[static_cast<size_t>(j)] = t; break;
-        }
+        // A stored text holds no NUL, so it ends each one.
+        const char* text = children[static_cast<size_t>(col.child)].text().get();
+        rows.pool_.append(text).push_back('\0');
+        if (col.rule != Rule::LocationName) continue;
+        const QString t = QString::fromUtf8(text);
+        if (!rows.locationNames_.contains(t)) rows.locationNames_.insert(t, LocationNameGet(t));
       }
     }
+    rows.pool_.shrink_to_fit();
+    rows.blank_ = rows.starts_.empty();
   });
   if (!done) return std::nullopt;
-  return table;
+  return rows;
+}
+
+std::optional<ReportRows> cSQL::ReportLogData(const QString& names, const QString& numbers, int16_t location) {
+  const std::optional<ReportLogRows> rows = ReportLogEntries(names, numbers, location);
+  if (!rows) return std::nullopt;
+  return rows->Table();
 }

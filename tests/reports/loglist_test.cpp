@@ -369,10 +369,14 @@ TEST(LogReport, BadFieldDefinitionsFailTheBuildAndShowNothing) {
 }
 
 TEST(LogReport, PrintsMoreRowsThanASixteenBitCount) {
+  // Short records are enough: only the number and the first column are read.
+  QByteArray entries;
+  for (int i = 1; i < 33000; ++i) entries += "<nembo><n>" + QByteArray::number(i) + "</n><d/></nembo>";
+  ReportDir d(entries + "<nembo><n>33000</n><d>last</d></nembo>", Locations());
   arLogList r;
-  r.rows.Reset(1);
-  for (int i = 1; i < 33000; ++i) r.rows.AppendRow();
-  r.rows.rows.back()[0] = "last";
+  std::optional<ReportLogRows> rows = gSQL.ReportLogEntries("StartDate", "1", 0);
+  ASSERT_TRUE(rows);
+  r.rows = std::move(*rows);
   r.AddField("StartDate");
   ar::Control& f = r.detail.Add(ar::Kind::Field, "fldStartDate");
   f.dataField = "StartDate";

@@ -2,6 +2,7 @@
 
 #include "ScriptedHost.h"
 #include "TestDir.h"
+#include "common/mMain.h"
 #include "store/EntryLayout.h"
 #include "store/cSQL.h"
 
@@ -102,4 +103,27 @@ TEST(ReportData, FailuresStopTheAssembly) {
   EXPECT_FALSE(gSQL.ReportLogData("StartDate", "x", 0));  // a number item that is no number
   EXPECT_EQ(TestHost().CountTitled("Nembo Error"), 2);
   EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in cSQL.ReportLogData"));
+}
+
+// The report reads its rows from the entries as it prints them: sorted that way they
+// must come out as the whole table sorted, equal first texts included, both ways.
+TEST(ReportData, RowsReadAsPrintedMatchTheSortedTable) {
+  QByteArray entries;
+  const char* dates[] = {"2021-05-01", "2020-01-01", "2021-05-01", "", "2019-12-31", "2020-01-01", "2021-05-01"};
+  for (int i = 0; i < 7; ++i)
+    entries += Entry(i + 1, i % 3 ? "3" : "5", i % 2 ? "1" : "2", "0", "", dates[i]);
+  Fixture f(entries);
+  for (const int16_t location : {0, 3})
+    for (const bool descending : {false, true}) {
+      std::optional<ReportRows> table = gSQL.ReportLogData("StartDate,NemboNo,TideStart", "1,0,6", location);
+      std::optional<ReportLogRows> rows = gSQL.ReportLogEntries("StartDate,NemboNo,TideStart", "1,0,6", location);
+      ASSERT_TRUE(table && rows);
+      ShellSort(*table, descending);
+      rows->Sort(descending);
+      EXPECT_EQ(rows->Table().rows, table->rows) << location << descending;
+      std::vector<QString> texts;
+      rows->Fill(rows->RowCount() - 1, texts);
+      EXPECT_EQ(texts, table->rows.back());
+    }
+  EXPECT_TRUE(TestHost().messages.empty());
 }

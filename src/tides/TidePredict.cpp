@@ -39,8 +39,7 @@ qint64 DaysFromCivil(int y, int m, int d) {
 qint64 YearStartUtc(int year) { return DaysFromCivil(year, 1, 1) * 86400; }
 
 int UtcYear(qint64 utc) {
-  qint64 days = utc >= 0 ? utc / 86400 : -((-utc + 86399) / 86400);
-  int y = int(1970 + days / 365.2425);
+  int y = int(1970 + FloorDiv(utc, 86400) / 365.2425);
   while (YearStartUtc(y) > utc) --y;
   while (YearStartUtc(y + 1) <= utc) ++y;
   return y;
@@ -142,18 +141,18 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
     const size_t n = t.amp.size();
     // Slope (without the common factor) by rotating each term's phasor one step at a time.
     std::vector<double> c(n), s(n), cd(n), sd(n), w(n);
-    auto phasorsAt = [&](qint64 at) {
-      for (size_t i = 0; i < n; ++i) sincos(t.omega[i] * double(at - t.start) + t.phase[i], &s[i], &c[i]);
-    };
-    phasorsAt(begin);
     for (size_t i = 0; i < n; ++i) {
       cd[i] = std::cos(t.omega[i] * kSampleStep);
       sd[i] = std::sin(t.omega[i] * kSampleStep);
       w[i] = t.amp[i] * t.omega[i];
     }
-    auto exactSlope = [&](double dt) {
+    // Puts each phasor at the time given rather than rotating it there; returns the slope.
+    auto phasorsAt = [&](qint64 at) {
       double v = 0;
-      for (size_t i = 0; i < n; ++i) v -= w[i] * std::sin(t.omega[i] * dt + t.phase[i]);
+      for (size_t i = 0; i < n; ++i) {
+        sincos(t.omega[i] * double(at - t.start) + t.phase[i], &s[i], &c[i]);
+        v -= w[i] * s[i];
+      }
       return v;
     };
     auto height = [&](double dt) {
@@ -161,8 +160,7 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
       for (size_t i = 0; i < n; ++i) v += t.amp[i] * std::cos(t.omega[i] * dt + t.phase[i]);
       return v;
     };
-    double prev = 0;
-    for (size_t i = 0; i < n; ++i) prev -= w[i] * s[i];
+    double prev = phasorsAt(begin);
     qint64 tp = begin;
     while (tp < b) {
       const qint64 tn = std::min(b, (FloorDiv(tp, kSampleStep) + 1) * kSampleStep);
@@ -177,9 +175,7 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
           next -= w[i] * sn;
         }
       } else {
-        phasorsAt(tn);
-        next = 0;
-        for (size_t i = 0; i < n; ++i) next -= w[i] * s[i];
+        next = phasorsAt(tn);
       }
       const bool rising = prev > 0;
       if ((prev > 0 && next <= 0) || (prev < 0 && next >= 0)) {
@@ -210,7 +206,7 @@ std::vector<TideEvent> TidePredictor::referenceEvents(qint64 from, qint64 to) co
           double fl = flo;
           while (hi - lo > 0.5) {
             const double m = 0.5 * (lo + hi);
-            const double fm = exactSlope(m);
+            const double fm = SlopeOf(t.amp, t.omega, t.phase, m);
             if ((fm > 0) == (fl > 0)) {
               lo = m;
               fl = fm;

@@ -1,8 +1,5 @@
 #include "fStats.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>

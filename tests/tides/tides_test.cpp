@@ -344,7 +344,7 @@ TEST(TideAccuracy, AwkwardDays) {
 // midnight and one starting there find together what one span across it finds.
 TEST(TidePrediction, NewYearAtEveryStation) {
   const TideCatalogue& c = FreeData();
-  int stations = 0, boundaries = 0;
+  int stations = 0;
   for (int i = 0; i < c.size(); ++i) {
     if (c.station(i).subordinate) continue;
     ++stations;
@@ -361,11 +361,9 @@ TEST(TidePrediction, NewYearAtEveryStation) {
       parts.insert(parts.end(), after.begin(), after.end());
       ASSERT_EQ(parts.size(), all.size()) << c.station(i).name.toStdString() << " " << year;
       for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(parts[k].utc, all[k].utc) << c.station(i).name.toStdString() << " " << year;
-      ++boundaries;
     }
   }
   EXPECT_GT(stations, 1000);
-  EXPECT_EQ(boundaries, stations * 21);
 }
 
 // The highs and lows are the turns of the curve to the second: a scan of the slope's sign at

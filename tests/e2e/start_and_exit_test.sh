@@ -19,6 +19,17 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# Waits up to ten seconds for a started program to end; its exit status goes to $status.
+await_end() {
+  local pid=$1
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$2"
+  wait "$pid"
+  status=$?
+}
 
 mkdir -p "$work/prog/bin" "$work/prog/share/nembo" "$work/config" "$work/runtime" "$work/xdg/Nembo"
 chmod 700 "$work/runtime"
@@ -105,15 +116,9 @@ done
 [ -z "$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^Nembo - Fishing Log\$" 2>/dev/null)" ] ||
   fail "the second start opened a main window"
 xdotool key --clearmodifiers Return
-for _ in $(seq 100); do
-  kill -0 "$second_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$second_pid" 2>/dev/null && fail "the second start is still running after OK"
-wait "$second_pid"
-rc=$?
+await_end "$second_pid" "the second start is still running after OK"
 second_pid=""
-[ "$rc" -eq 1 ] || fail "the refused start ended with status $rc"
+[ "$status" -eq 1 ] || fail "the refused start ended with status $status"
 kill -0 "$app_pid" 2>/dev/null || fail "the first window ended with the second"
 [ -n "$(find_window "Nembo - Fishing Log")" ] || fail "the first main window is gone"
 
@@ -130,16 +135,9 @@ done
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the answer"
 # Y answers Yes.
 xdotool key --clearmodifiers y
-
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program is still running after Yes"
-wait "$app_pid"
-rc=$?
+await_end "$app_pid" "the program is still running after Yes"
 app_pid=""
-[ "$rc" -eq 0 ] || fail "exit status $rc: $(cat "$work/app.log")"
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/app.log")"
 [ -e "$data_dir/Nembo.log" ] && fail "errors were logged: $(cat "$data_dir/Nembo.log")"
 cmp -s "$work/nembo.before" "$data_dir/nembo.xml" || fail "the entries file changed"
 [ -f "$data_dir/field.xml" ] || fail "the shipped files were not copied into the data folder"

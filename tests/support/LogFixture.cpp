@@ -22,6 +22,12 @@ QByteArray FileOf(const char* blankFile, const QVector<T>& values, ToRecord toRe
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// A file's records without the root element around them.
+QByteArray Inner(const QByteArray& file) {
+  const qsizetype from = file.indexOf('>') + 1, to = file.lastIndexOf("</data>");
+  return to < from ? QByteArray() : file.mid(from, to - from);
+}
+
 }  // namespace
 
 LogEntry MakeEntry(int no, FieldTexts fields) {
@@ -44,13 +50,6 @@ QByteArray LogXml(const QVector<LogEntry>& entries) { return FileOf("nemboblank.
 QByteArray LocationsXml(const QVector<Location>& locations) {
   return FileOf("locationblank.xml", locations, LocationToRecord);
 }
-
-namespace {
-QByteArray Inner(const QByteArray& file) {
-  const qsizetype from = file.indexOf('>') + 1, to = file.lastIndexOf("</data>");
-  return to < from ? QByteArray() : file.mid(from, to - from);
-}
-}  // namespace
 
 QByteArray EntryRecordXml(const LogEntry& e) { return Inner(LogXml({e})); }
 QByteArray LocationRecordXml(const Location& l) { return Inner(LocationsXml({l})); }

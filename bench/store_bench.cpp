@@ -165,7 +165,7 @@ void BM_ReportLogDataAllColumns(benchmark::State& state) {
   const QString names = AllColumns(true), numbers = AllColumns(false);
   int rows = 0;
   for (auto _ : state) {
-    const std::optional<ReportRows> t = gSQL.ReportLogData(names, numbers, 0);
+    const std::optional<ReportDataTable> t = gSQL.ReportLogData(names, numbers, 0);
     rows = t ? t->RowCount() : 0;
   }
   state.counters["rows"] = rows;
@@ -176,14 +176,18 @@ void BM_ShellSort10000(benchmark::State& state) {
   SetUpDirectory();
   gSQL.Init();
   const QString names = AllColumns(true), numbers = AllColumns(false);
-  ReportRows t;
+  std::optional<ReportDataTable> t;
   for (auto _ : state) {
     state.PauseTiming();
-    t = gSQL.ReportLogData(names, numbers, 0).value();
+    t = gSQL.ReportLogData(names, numbers, 0);
+    if (!t) {
+      state.SkipWithError("the report data failed");
+      return;
+    }
     state.ResumeTiming();
-    ShellSort(t, state.range(0) != 0);
+    t->Sort(state.range(0) != 0);
   }
-  state.counters["rows"] = t.RowCount();
+  state.counters["rows"] = t ? t->RowCount() : 0;
 }
 BENCHMARK(BM_ShellSort10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

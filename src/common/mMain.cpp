@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "ReportRows.h"
 #include "mErrors.h"
 
 namespace {
@@ -118,9 +117,4 @@ bool CompMe(const QString& a, const QString& b, bool descending) {
   // QString::compare without a locale compares UTF-16 code units.
   const int c = QString::compare(a, b, Qt::CaseSensitive);
   return descending ? c < 0 : c > 0;
-}
-
-void ShellSort(ReportRows& table, bool descending) {
-  Trap("mMain", "ShellSort",
-       [&] { ShellSortBy(table.rows, [](const std::vector<QString>& row) -> const QString& { return row[0]; }, descending); });
 }

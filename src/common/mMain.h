@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Paths.h"
-
-struct ReportRows;
+#include "mErrors.h"
 
 // Trims the caller's name in place; true when it names an existing ordinary, non-hidden
 // file. A name with wildcards is true when any such file of its folder matches.
@@ -32,39 +31,39 @@ QString StoredToBox(const QString& stored);
 
 // True when a must come after b: code order, case-sensitive.
 bool CompMe(const QString& a, const QString& b, bool descending);
-// Sorts the rows on their first column, in place.
-void ShellSort(ReportRows& table, bool descending);
-// The same sort for any items, keyOf giving each one's text: the same moves, so the same
-// order as ShellSort for rows whose first texts are these.
+// Sorts rows in place on the text keyOf gives for each, with CompMe; a failure is
+// reported and leaves them partly sorted.
 template <class T, class KeyOf>
-void ShellSortBy(std::vector<T>& items, KeyOf keyOf, bool descending) {
-  const int last = static_cast<int>(items.size()) - 1;
-  if (last < 1) return;
-  int g = 3 * (last - 1);
-  bool finalPass = false;
-  for (;;) {
-    g = (g + 1) / 3;
-    const int from = g + 1;
-    for (int i = from; i <= last; ++i) {
-      T aside = std::move(items[static_cast<size_t>(i)]);
-      int j = i;
-      if (g == 0) {
-        g = 1;
-        finalPass = true;
-      }
-      for (;;) {
-        if (CompMe(keyOf(items[static_cast<size_t>(j - g)]), keyOf(aside), descending)) {
-          items[static_cast<size_t>(j)] = std::move(items[static_cast<size_t>(j - g)]);
-          j -= g;
-          if (!(j > g)) break;
-        } else {
-          break;
+void ShellSort(std::vector<T>& rows, KeyOf keyOf, bool descending) {
+  Trap("mMain", "ShellSort", [&] {
+    const int last = static_cast<int>(rows.size()) - 1;
+    if (last < 1) return;
+    int g = 3 * (last - 1);
+    bool finalPass = false;
+    for (;;) {
+      g = (g + 1) / 3;
+      const int from = g + 1;
+      for (int i = from; i <= last; ++i) {
+        T aside = std::move(rows[static_cast<size_t>(i)]);
+        int j = i;
+        if (g == 0) {
+          g = 1;
+          finalPass = true;
         }
+        for (;;) {
+          if (CompMe(keyOf(rows[static_cast<size_t>(j - g)]), keyOf(aside), descending)) {
+            rows[static_cast<size_t>(j)] = std::move(rows[static_cast<size_t>(j - g)]);
+            j -= g;
+            if (!(j > g)) break;
+          } else {
+            break;
+          }
+        }
+        rows[static_cast<size_t>(j)] = std::move(aside);
       }
-      items[static_cast<size_t>(j)] = std::move(aside);
+      if (g == 0 || finalPass) break;
     }
-    if (g == 0 || finalPass) break;
-  }
+  });
 }
 
 // Number reading of stored texts. Throw RunError TypeMismatch or Overflow.

@@ -139,7 +139,7 @@ void CreateReport(QWidget* owner, const QList<int>& fieldNos, const QVector<Repo
   if (!Trap("fRptLog", "CreateReport", [&] {
         const ReportColumnLists lists = BuildColumnLists(fieldNos, fields);
         if (lists.names.isEmpty() || lists.numbers.isEmpty()) return;
-        std::optional<ReportLogRows> data = gSQL.ReportLogEntries(lists.names, lists.numbers, location);
+        std::optional<ReportDataTable> data = gSQL.ReportLogData(lists.names, lists.numbers, location);
         if (!data) return;
         data->Sort(descending);
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "store/ReportLogRows.h"
+#include "store/ReportDataTable.h"
 #include "engine/Report.h"
 #include "store/Values.h"
 
@@ -33,7 +33,7 @@ class arLogList : public ar::Report {
   ar::Control* lineDetail;
 
   // The entries printed, in the order printed.
-  ReportLogRows rows;
+  ReportDataTable rows;
 
   int ExpectedRows() const override;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cSQL.h"
-#include "ReportLogRows.h"
+#include "ReportDataTable.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/EntryLayout.h"
@@ -12,7 +12,7 @@
 #include "store/ReportLayouts.h"
 
 namespace {
-using Rule = ReportLogRows::Rule;
+using Rule = ReportDataTable::Rule;
 
 Rule RuleFor(const QString& name) {
   static const char* const kDesc[] = {"WindDir", "WindStrength", "WaterClarity", "MoonPhase", "AirPressure"};
@@ -46,7 +46,7 @@ void Children(pugi::xml_node entry, std::vector<pugi::xml_node>& children, int l
 }
 }  // namespace
 
-QString ReportLogRows::Text(size_t column, const QString& stored) const {
+QString ReportDataTable::Text(size_t column, const QString& stored) const {
   const Column& col = columns_[column];
   switch (col.rule) {
     case Rule::LocationName: return locationNames_.value(stored);
@@ -59,7 +59,7 @@ QString ReportLogRows::Text(size_t column, const QString& stored) const {
   return stored;
 }
 
-void ReportLogRows::Fill(int r, std::vector<QString>& texts) const {
+void ReportDataTable::Fill(int r, std::vector<QString>& texts) const {
   texts.assign(columns_.size(), QString());
   if (blank_) return;
   const char* p = pool_.data() + starts_[static_cast<size_t>(r)];
@@ -70,28 +70,24 @@ void ReportLogRows::Fill(int r, std::vector<QString>& texts) const {
   }
 }
 
-void ReportLogRows::Sort(bool descending) {
+void ReportDataTable::Sort(bool descending) {
   if (RowCount() < 2 || columns_.empty()) return;
-  Trap("mMain", "ShellSort", [&] {
-    // The first texts are kept only while sorting.
-    std::vector<std::pair<QString, size_t>> keyed;
-    keyed.reserve(starts_.size());
-    for (size_t start : starts_) keyed.emplace_back(Text(0, QString::fromUtf8(pool_.data() + start)), start);
-    ShellSortBy(keyed, [](const std::pair<QString, size_t>& k) -> const QString& { return k.first; }, descending);
-    for (size_t i = 0; i < keyed.size(); ++i) starts_[i] = keyed[i].second;
-  });
+  // The first texts are kept only while sorting.
+  std::vector<std::pair<QString, size_t>> keyed;
+  keyed.reserve(starts_.size());
+  for (size_t start : starts_) keyed.emplace_back(Text(0, QString::fromUtf8(pool_.data() + start)), start);
+  ShellSort(keyed, [](const std::pair<QString, size_t>& k) -> const QString& { return k.first; }, descending);
+  for (size_t i = 0; i < keyed.size(); ++i) starts_[i] = keyed[i].second;
 }
 
-ReportRows ReportLogRows::Table() const {
-  ReportRows table;
-  table.Reset(Columns());
-  table.rows.resize(static_cast<size_t>(RowCount()), std::vector<QString>(columns_.size()));
-  for (int r = 0; r < RowCount(); ++r) Fill(r, table.rows[static_cast<size_t>(r)]);
-  return table;
+std::vector<std::vector<QString>> ReportDataTable::Texts() const {
+  std::vector<std::vector<QString>> texts(static_cast<size_t>(RowCount()));
+  for (int r = 0; r < RowCount(); ++r) Fill(r, texts[static_cast<size_t>(r)]);
+  return texts;
 }
 
-std::optional<ReportLogRows> cSQL::ReportLogEntries(const QString& names, const QString& numbers, int16_t location) {
-  ReportLogRows rows;
+std::optional<ReportDataTable> cSQL::ReportLogData(const QString& names, const QString& numbers, int16_t location) {
+  ReportDataTable rows;
   const bool done = Trap("cSQL", "ReportLogData", [&] {
     const QStringList nameItems = ReadNameList(names);
     const QList<int> cols = ReadNumberList(numbers);
@@ -108,7 +104,7 @@ std::optional<ReportLogRows> cSQL::ReportLogEntries(const QString& names, const 
     // Every entry is read and checked here, so that printing a row cannot fail; location
     // names are looked up once per number (at most one report of a missing location each).
     int lastChild = 0;
-    for (const ReportLogRows::Column& col : rows.columns_) lastChild = std::max(lastChild, col.child);
+    for (const ReportDataTable::Column& col : rows.columns_) lastChild = std::max(lastChild, col.child);
     std::vector<pugi::xml_node> children;
     children.reserve(entry::kFieldCount);
     for (pugi::xml_node e = c.first_child(); e; e = e.next_sibling()) {
@@ -116,7 +112,7 @@ std::optional<ReportLogRows> cSQL::ReportLogEntries(const QString& names, const 
       if (location != 0 && !AtLocation(e, location)) continue;
       rows.starts_.push_back(rows.pool_.size());
       Children(e, children, lastChild);
-      for (const ReportLogRows::Column& col : rows.columns_) {
+      for (const ReportDataTable::Column& col : rows.columns_) {
         if (col.child < 0 || col.child >= static_cast<int>(children.size()))
           throw RunError(ErrNo::MissingField, QStringLiteral("field %1").arg(col.child));
         // A stored text holds no NUL, so it ends each one.
@@ -132,10 +128,4 @@ std::optional<ReportLogRows> cSQL::ReportLogEntries(const QString& names, const 
   });
   if (!done) return std::nullopt;
   return rows;
-}
-
-std::optional<ReportRows> cSQL::ReportLogData(const QString& names, const QString& numbers, int16_t location) {
-  const std::optional<ReportLogRows> rows = ReportLogEntries(names, numbers, location);
-  if (!rows) return std::nullopt;
-  return rows->Table();
 }

@@ -11,8 +11,7 @@
 
 #include "Record.h"
 #include "XmlFile.h"
-#include "ReportLogRows.h"
-#include "common/ReportRows.h"
+#include "ReportDataTable.h"
 
 class cSQL {
  public:
@@ -48,11 +47,9 @@ class cSQL {
   int32_t ReportUpdate(pugi::xml_node record);
   int32_t ReportDelete(int16_t number);
 
-  // The rows of the log report from the entries (see ReportLogData.cpp); none after a
-  // reported failure. ReportLogEntries keeps the entries and reads each row as it is
-  // printed; ReportLogData gives every text at once.
-  std::optional<ReportLogRows> ReportLogEntries(const QString& names, const QString& numbers, int16_t location);
-  std::optional<ReportRows> ReportLogData(const QString& names, const QString& numbers, int16_t location);
+  // The log report's data table from the entries (see ReportLogData.cpp); none after a
+  // reported failure.
+  std::optional<ReportDataTable> ReportLogData(const QString& names, const QString& numbers, int16_t location);
 
   bool IsInitialised() const { return initialised_; }
   // The file a document was loaded from.

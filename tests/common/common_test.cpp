@@ -7,7 +7,6 @@
 #include "ScriptedHost.h"
 #include "TestDir.h"
 #include "common/CRegSettings.h"
-#include "common/ReportRows.h"
 #include "common/mErrors.h"
 #include "common/mMain.h"
 #include "store/cDescs.h"
@@ -53,16 +52,17 @@ TEST(Sorting, CompMeIsCodeOrder) {
 }
 
 namespace {
-ReportRows Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {
-  ReportRows t;
-  t.Reset(2);
-  t.rows.clear();
-  for (auto& r : rows) t.rows.push_back({QString::fromLatin1(r.first), QString::fromLatin1(r.second)});
+using Rows = std::vector<std::vector<QString>>;
+const QString& FirstColumn(const std::vector<QString>& row) { return row[0]; }
+
+Rows Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {
+  Rows t;
+  for (auto& r : rows) t.push_back({QString::fromLatin1(r.first), QString::fromLatin1(r.second)});
   return t;
 }
-QString Order(const ReportRows& t) {
+QString Order(const Rows& t) {
   QString s;
-  for (auto& r : t.rows) s += r[0] + r[1] + QLatin1Char(' ');
+  for (auto& r : t) s += r[0] + r[1] + QLatin1Char(' ');
   return s.trimmed();
 }
 }  // namespace
@@ -83,19 +83,17 @@ TEST(Sorting, ShellSortCases) {
       {{{"only", "0"}}, false, "only0"},
   };
   for (const auto& c : cases) {
-    ReportRows t = Fill(c.rows);
-    ShellSort(t, c.desc);
+    Rows t = Fill(c.rows);
+    ShellSort(t, FirstColumn, c.desc);
     EXPECT_EQ(Order(t), QString::fromLatin1(c.expected));
   }
 }
 
 TEST(Sorting, ShellSortSortsLargeTables) {
-  ReportRows t;
-  t.Reset(1);
-  t.rows.clear();
-  for (int i = 0; i < 2000; ++i) t.rows.push_back({QString::number((i * 7919) % 2003)});
-  ShellSort(t, false);
-  for (size_t i = 1; i < t.rows.size(); ++i) ASSERT_LE(QString::compare(t.rows[i - 1][0], t.rows[i][0]), 0) << i;
+  Rows t;
+  for (int i = 0; i < 2000; ++i) t.push_back({QString::number((i * 7919) % 2003)});
+  ShellSort(t, FirstColumn, false);
+  for (size_t i = 1; i < t.size(); ++i) ASSERT_LE(QString::compare(t[i - 1][0], t[i][0]), 0) << i;
 }
 
 TEST(Files, AppPathAndFileExist) {

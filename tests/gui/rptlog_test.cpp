@@ -539,7 +539,7 @@ TEST_F(RptLogTest, PreviewReportsTheListedColumnsForTheChosenLocation) {
     ++calls;
     owner = p.parentWidget();
     for (int i = 0; i < p.report().FieldCount(); ++i) fieldNames << p.report().FieldAt(i).name;
-    if (auto* log = dynamic_cast<arLogList*>(&p.report())) rows = log->rows.Table().rows;
+    if (auto* log = dynamic_cast<arLogList*>(&p.report())) rows = log->rows.Texts();
   });
   Click(w->cmdPreview);
   ar::SetPreviewHook(nullptr);

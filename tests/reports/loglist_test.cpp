@@ -374,7 +374,7 @@ TEST(LogReport, PrintsMoreRowsThanASixteenBitCount) {
   for (int i = 1; i < 33000; ++i) entries += "<nembo><n>" + QByteArray::number(i) + "</n><d/></nembo>";
   ReportDir d(entries + "<nembo><n>33000</n><d>last</d></nembo>", Locations());
   arLogList r;
-  std::optional<ReportLogRows> rows = gSQL.ReportLogEntries("StartDate", "1", 0);
+  std::optional<ReportDataTable> rows = gSQL.ReportLogData("StartDate", "1", 0);
   ASSERT_TRUE(rows);
   r.rows = std::move(*rows);
   r.AddField("StartDate");

@@ -38,9 +38,9 @@ struct Fixture {
   }
 };
 
-QStringList Column(const ReportRows& t, int c) {
+QStringList Column(const ReportDataTable& t, int c) {
   QStringList out;
-  for (const auto& r : t.rows) out << r[static_cast<size_t>(c)];
+  for (const auto& r : t.Texts()) out << r[static_cast<size_t>(c)];
   return out;
 }
 
@@ -48,27 +48,27 @@ QStringList Column(const ReportRows& t, int c) {
 
 TEST(ReportData, EmptyFileOrNoMatchGivesOneBlankRow) {
   Fixture f("");
-  std::optional<ReportRows> t = gSQL.ReportLogData("StartDate,LocNo", "1,5", 0);
+  std::optional<ReportDataTable> t = gSQL.ReportLogData("StartDate,LocNo", "1,5", 0);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->RowCount(), 1);
-  EXPECT_EQ(t->rows[0], std::vector<QString>(2));
+  EXPECT_EQ(t->Texts()[0], std::vector<QString>(2));
   Fixture g(Entry(1, "3", "", "", "", "2020-01-01"));
   t = gSQL.ReportLogData("StartDate", "1", 5);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->RowCount(), 1);
-  EXPECT_EQ(t->rows[0][0], "");
+  EXPECT_EQ(t->Texts()[0][0], "");
 }
 
 TEST(ReportData, CellsByColumnRules) {
   Fixture f(Entry(1, "5", "2", "7", "a~CL~b", "2020-02-02") + Entry(2, "3", "1", "0", "", "2020-01-01"));
-  std::optional<ReportRows> t =
+  std::optional<ReportDataTable> t =
       gSQL.ReportLogData("TideStart,WindDir,LocNo,Obbos,TideStart,MoonPhase,StartDate", "6,20,5,31,6,16,1", 0);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->RowCount(), 2);
-  EXPECT_EQ(t->rows[0],
-            (std::vector<QString>{"2-Bottom", "NW", "Creek", "a\r\nb", "Bottom", "Waning, 07%", "2020-02-02"}));
-  EXPECT_EQ(t->rows[1][0], "1-Run Out");
-  EXPECT_EQ(t->rows[1][2], "Breakwall");
+  const std::vector<std::vector<QString>> rows = t->Texts();
+  EXPECT_EQ(rows[0], (std::vector<QString>{"2-Bottom", "NW", "Creek", "a\r\nb", "Bottom", "Waning, 07%", "2020-02-02"}));
+  EXPECT_EQ(rows[1][0], "1-Run Out");
+  EXPECT_EQ(rows[1][2], "Breakwall");
   // WindDir first: its description alone.
   t = gSQL.ReportLogData("WindDir", "20", 0);
   ASSERT_TRUE(t);
@@ -79,7 +79,7 @@ TEST(ReportData, CellsByColumnRules) {
 TEST(ReportData, LocationFilterIsNumeric) {
   Fixture f(Entry(1, "5", "", "", "", "a") + Entry(2, "3", "", "", "", "b") + Entry(3, "03", "", "", "", "c") +
             Entry(4, "abc", "", "", "", "d") + Entry(5, "", "", "", "", "e"));
-  std::optional<ReportRows> t = gSQL.ReportLogData("StartDate", "1", 3);
+  std::optional<ReportDataTable> t = gSQL.ReportLogData("StartDate", "1", 3);
   ASSERT_TRUE(t);
   EXPECT_EQ(Column(*t, 0), QStringList({"b", "c"}));  // the first kept entry fills row 0
   // Unreadable location numbers match no location and fail nothing.
@@ -91,7 +91,7 @@ TEST(ReportData, LocationFilterIsNumeric) {
 
 TEST(ReportData, MissingLocationIsReportedOncePerNumber) {
   Fixture f(Entry(1, "9", "", "", "", "a") + Entry(2, "9", "", "", "", "b") + Entry(3, "3", "", "", "", "c"));
-  const std::optional<ReportRows> t = gSQL.ReportLogData("LocNo", "5", 0);
+  const std::optional<ReportDataTable> t = gSQL.ReportLogData("LocNo", "5", 0);
   ASSERT_TRUE(t);
   EXPECT_EQ(Column(*t, 0), QStringList({"1", "1", "Breakwall"}));
   EXPECT_EQ(TestHost().CountTitled("Nembo Error"), 1);
@@ -105,9 +105,9 @@ TEST(ReportData, FailuresStopTheAssembly) {
   EXPECT_TRUE(TestHost().messages[0].text.startsWith("An error has occurred in Nembo in cSQL.ReportLogData"));
 }
 
-// The report reads its rows from the entries as it prints them: sorted that way they
-// must come out as the whole table sorted, equal first texts included, both ways.
-TEST(ReportData, RowsReadAsPrintedMatchTheSortedTable) {
+// The table sorts only where each row starts; its rows must come out in the order the
+// sort gives when it moves whole rows of texts, equal first texts included, both ways.
+TEST(ReportData, SortOrdersRowsAsTheirPrintedTexts) {
   QByteArray entries;
   const char* dates[] = {"2021-05-01", "2020-01-01", "2021-05-01", "", "2019-12-31", "2020-01-01", "2021-05-01"};
   for (int i = 0; i < 7; ++i)
@@ -115,15 +115,20 @@ TEST(ReportData, RowsReadAsPrintedMatchTheSortedTable) {
   Fixture f(entries);
   for (const int16_t location : {0, 3})
     for (const bool descending : {false, true}) {
-      std::optional<ReportRows> table = gSQL.ReportLogData("StartDate,NemboNo,TideStart", "1,0,6", location);
-      std::optional<ReportLogRows> rows = gSQL.ReportLogEntries("StartDate,NemboNo,TideStart", "1,0,6", location);
-      ASSERT_TRUE(table && rows);
-      ShellSort(*table, descending);
-      rows->Sort(descending);
-      EXPECT_EQ(rows->Table().rows, table->rows) << location << descending;
+      std::optional<ReportDataTable> t = gSQL.ReportLogData("StartDate,NemboNo,TideStart", "1,0,6", location);
+      ASSERT_TRUE(t);
+      std::vector<std::vector<QString>> whole = t->Texts();
+      ShellSort(whole, [](const std::vector<QString>& row) -> const QString& { return row[0]; }, descending);
+      t->Sort(descending);
+      EXPECT_EQ(t->Texts(), whole) << location << descending;
       std::vector<QString> texts;
-      rows->Fill(rows->RowCount() - 1, texts);
-      EXPECT_EQ(texts, table->rows.back());
+      t->Fill(t->RowCount() - 1, texts);
+      EXPECT_EQ(texts, whole.back());
     }
+  std::optional<ReportDataTable> t = gSQL.ReportLogData("StartDate", "1", 0);
+  ASSERT_TRUE(t);
+  t->Sort(false);
+  EXPECT_EQ(Column(*t, 0), QStringList({"", "2019-12-31", "2020-01-01", "2020-01-01", "2021-05-01", "2021-05-01",
+                                        "2021-05-01"}));
   EXPECT_TRUE(TestHost().messages.empty());
 }

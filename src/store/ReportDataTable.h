@@ -1,26 +1,25 @@
 #pragma once
-// The rows of the log report. Only the stored texts of the chosen columns are kept, in
-// one block, and each row's printed texts are made as it is printed, so a long log
-// reports in little memory.
+// The report data table: the log report's texts, columns by rows. Only the stored texts
+// of the chosen columns are kept, in one block, and each row's printed texts are made as
+// it is printed, so a long log reports in little memory.
 #include <QHash>
 #include <QString>
 #include <string>
 #include <vector>
 
-#include "common/ReportRows.h"
 #include "store/cDescs.h"
 
-class ReportLogRows {
+class ReportDataTable {
  public:
   // With no entries in it, a report still prints one row of empty texts.
   int RowCount() const { return blank_ ? 1 : static_cast<int>(starts_.size()); }
   int Columns() const { return static_cast<int>(columns_.size()); }
   // The printed texts of row r, one per column.
   void Fill(int r, std::vector<QString>& texts) const;
-  // Sorts on the first column, as ShellSort sorts a table.
+  // Sorts the rows on their first column with ShellSort.
   void Sort(bool descending);
-  // Every text, as a table.
-  ReportRows Table() const;
+  // Every text, row by row.
+  std::vector<std::vector<QString>> Texts() const;
 
   // How a column's stored text is printed.
   enum class Rule { Plain, LocationName, Desc, DescWithCode, MultiLine };

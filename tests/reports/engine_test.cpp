@@ -6,11 +6,13 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "InChild.h"
 #include "ReportFixture.h"
 #include "common/mErrors.h"
 #include "reports/engine/RtfWriter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -642,6 +644,35 @@ TEST(Engine, RtfOnAFullDiskFailsAndKeepsTheOldFile) {
   const QByteArray raw = dir.Read("out.rtf");
   EXPECT_EQ(raw.count("\\row"), 20000);
   EXPECT_TRUE(raw.endsWith("}\n"));
+}
+
+TEST(Engine, PdfOnAFullDiskFailsAndKeepsTheOldFile) {
+  TestDir dir;
+  ListReport r;
+  r.rows = Numbered(6000);
+  r.RunToEnd();
+  const QString whole = dir.File("whole.pdf");
+  ASSERT_TRUE(ar::WritePdf(r, whole));
+  const qint64 size = QFileInfo(whole).size();
+  ASSERT_GT(size, 128 * 1024);
+  ASSERT_TRUE(QFile::remove(whole));
+  dir.Write("out.pdf", "the old export");
+  const QString file = dir.File("out.pdf");
+  // The disk fills part way, or only on the last bytes, which wait in the write buffer.
+  for (const qint64 room : {qint64{64 * 1024}, size - 200}) {
+    SCOPED_TRACE(room);
+    const QByteArray out = InChild([&]() -> QByteArray {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(room), static_cast<rlim_t>(room)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      QString error;
+      return ar::WritePdf(r, file, &error) ? "written" : "failed: " + error.toUtf8();
+    });
+    EXPECT_TRUE(out.startsWith("failed: ")) << out.constData();
+    EXPECT_GT(out.size(), 8);  // with a reason
+    EXPECT_EQ(dir.Read("out.pdf"), "the old export");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"});  // no partial file left
+  }
 }
 
 namespace {

@@ -147,6 +147,13 @@ bool WritePdf(const Report& report, const QString& file, QString* error) {
     }
     p.end();
   }
+  // commit() overlooks a failure of the last buffered bytes, and would put a cut-short
+  // file in place of the old one.
+  if (!out.flush()) {
+    if (error) *error = out.errorString();
+    out.cancelWriting();
+    return false;
+  }
   if (!out.commit()) {
     if (error) *error = out.errorString();
     return false;

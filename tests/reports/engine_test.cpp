@@ -331,6 +331,26 @@ TEST(Engine, PreviewProducesInSlicesShowsProgressAndCanBeCancelled) {
   EXPECT_TRUE(p.lblPage->text().contains("50%"));
 }
 
+TEST(Engine, PreviewShowsThePageCountOnceTheLastSliceEndsTheReport) {
+  // Two pages: the second begins before the window opens, the last rows come in a slice
+  // that adds no page.
+  ListReport r;
+  r.rows = Numbered(90);
+  ar::ReportPreview p(r, nullptr);
+  ASSERT_TRUE(p.Prepare());
+  ASSERT_FALSE(r.Finished());
+  ASSERT_EQ(r.PageCount(), 2);
+  for (int i = 0; i < 200 && !r.Finished(); ++i) QTest::qWait(10);
+  ASSERT_TRUE(r.Complete());
+  ASSERT_EQ(r.PageCount(), 2);
+  const auto* view = p.findChild<QLabel*>("picPage");
+  ASSERT_TRUE(view);
+  const QImage shown = view->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage whole = ar::PageImage(r, 0, 96.0 * p.Zoom() * p.devicePixelRatioF()).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), whole.size());
+  EXPECT_TRUE(shown == whole);  // "2" in the count box
+}
+
 TEST(Engine, FailuresInEventsAreReportedAndEndTheReport) {
   {
     TestHost().Clear();

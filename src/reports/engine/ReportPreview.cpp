@@ -198,8 +198,9 @@ void ReportPreview::UpdateStatus() {
 
 void ReportPreview::Refresh() {
   if (report_.PageCount() == 0) return;
-  // The page count printed on the page changes while pages are produced.
-  if (shownPage_ == page_ && shownCount_ == report_.PageCount()) return;
+  // The page count printed on the page changes while pages are produced, and is shown
+  // only once the report is complete, which may come without a new page.
+  if (shownPage_ == page_ && shownCount_ == report_.PageCount() && shownComplete_ == report_.Complete()) return;
   const double dpr = devicePixelRatioF();
   QImage img = PageImage(report_, page_, 96.0 * zoom_ * dpr);
   img.setDevicePixelRatio(dpr);
@@ -207,6 +208,7 @@ void ReportPreview::Refresh() {
   pageView_->adjustSize();
   shownPage_ = page_;
   shownCount_ = report_.PageCount();
+  shownComplete_ = report_.Complete();
 }
 
 void ReportPreview::ShowPage(int index) {

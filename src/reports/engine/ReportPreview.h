@@ -64,6 +64,7 @@ class ReportPreview : public QDialog {
   int page_ = 0;
   int shownPage_ = -1;
   int shownCount_ = -1;
+  bool shownComplete_ = false;
   double zoom_ = 1.0;
 };
 

@@ -321,13 +321,17 @@ bool EntryEditor::Save() {
     // Only what changed is written, so untouched fields keep their stored text exactly.
     cRecord stored(record_.node());
     EntryToRecord(entry_, stored.node());
+    // record_ keeps what is written even when the disk refuses it, so stored_ follows each
+    // field at once: a change taken back before the next save is written back too.
     for (int i = 0; i < entry::kFieldCount; ++i)
-      if (entry_.at(i) != stored_.at(i)) SetField(record_.node(), i, stored.Field(i));
+      if (entry_.at(i) != stored_.at(i)) {
+        SetField(record_.node(), i, stored.Field(i));
+        stored_.at(i) = entry_.at(i);
+      }
     const int32_t status = gSQL.EntryUpdate(record_.node());
     // A new entry has its number from the first save on, even one the disk refused.
-    entry_.NemboNo = Field(record_.node(), entry::kNemboNo);
+    entry_.NemboNo = stored_.NemboNo = Field(record_.node(), entry::kNemboNo);
     if (status != 0) return;
-    stored_ = entry_;
     saved = true;
     SetChanged(false);
   });

@@ -954,3 +954,25 @@ TEST_F(EntryTest, FailedSaveKeepsTheChangesForALaterSave) {
   EXPECT_EQ(Disk()[0][kAirTemp], "17");
   EXPECT_EQ(Disk()[0][kNemboNo], "1");
 }
+
+TEST_F(EntryTest, ChangeTakenBackAfterARefusedSaveIsNotSavedLater) {
+  SetUpStore({MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"}, {kAirTemp, "12"},
+                            {kMoonPhase, "20"}, {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"},
+                            {kMinor2, "19:00"}})});
+  ASSERT_TRUE(Open(1));
+  ShowTab(1);
+  TypeAndLeave(w->weather->txtAirTemp, "17");
+  TypeAndLeave(w->weather->txtWaterTemp, "9");
+  QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner);
+  Click(w->cmdOK);
+  ASSERT_GE(TestHost().CountTitled("Nembo Error"), 1);
+  QFile::setPermissions(dir.File("nembo.xml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+  // The user puts the air temperature back as it was and saves again.
+  TypeAndLeave(w->weather->txtAirTemp, "12");
+  Click(w->cmdOK);
+  EXPECT_FALSE(w->Changed());
+  ASSERT_EQ(Disk().size(), 1u);
+  EXPECT_EQ(Disk()[0][kAirTemp], "12");
+  EXPECT_EQ(Disk()[0][kWaterTemp], "9");
+}

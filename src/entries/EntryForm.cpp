@@ -199,17 +199,21 @@ void EntryForm::FitMultiLine(const MultiBinding& b) {
   const int len = LimitLength(t);
   // Only growth past the limit is refused; a longer stored text is shown whole.
   if (len > b.maxLength && len > prev && !host_.loading()) {
-    int allowed = std::max(b.maxLength, prev);
+    const int allowed = std::max(b.maxLength, prev);
     QTextCursor c = box->textCursor();
     int pos = c.position();
     const QSignalBlocker block(box);
-    while (LimitLength(t) > allowed && !t.isEmpty()) {
-      if (pos > 0) {
-        t.remove(--pos, 1);
-      } else {
-        t.chop(1);
-      }
-    }
+    // What was just typed or pasted goes back from the cursor, then the end if that is not
+    // enough. One cut, so that a large paste does not hang the window.
+    int excess = len - allowed;
+    const auto weight = [&t](int i) { return t[i] == QLatin1Char('\n') ? 2 : 1; };
+    int from = pos;
+    while (excess > 0 && from > 0) excess -= weight(--from);
+    t.remove(from, pos - from);
+    pos = from;
+    int end = static_cast<int>(t.size());
+    while (excess > 0 && end > 0) excess -= weight(--end);
+    t.truncate(end);
     box->setPlainText(t);
     c = box->textCursor();
     c.setPosition(std::min(pos, static_cast<int>(t.size())));

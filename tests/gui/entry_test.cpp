@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -638,6 +639,29 @@ TEST_F(EntryTest, CommentBoxesStoreLineBreaksEncoded) {
   Click(w->cmdOK);
   EXPECT_EQ(Disk()[0][kObbos].size(), 500);
   EXPECT_EQ(Disk()[0][kTargetSpecies], "x");
+}
+
+TEST_F(EntryTest, PasteIntoACommentBoxIsCutToTheLimitAtTheCursor) {
+  SetUpStore();
+  ASSERT_TRUE(Open(0));
+  ShowTab(1);
+  QPlainTextEdit* box = w->weather->txtObbos;
+  box->setFocus();
+  QTest::keyClicks(box, "ab");
+  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClicks(box, "cd");
+  QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_Right);
+  QTest::keyClick(box, Qt::Key_Right);
+  // 6 counted so far; of the pasted text only what brings the count to 500 stays, each line
+  // break counting two.
+  QApplication::clipboard()->setText(QString(10, 'x') + "\n" + QString(2000, 'y') + "\nzzz");
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  const QString kept = "ab" + QString(10, 'x') + "\n" + QString(482, 'y');
+  EXPECT_EQ(box->toPlainText(), kept + "\ncd");
+  EXPECT_EQ(box->textCursor().position(), kept.size()) << "the cursor stays at the end of what was kept";
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_EQ(Rec(kObbos), QString(kept).replace("\n", "~CL~") + "~CL~cd");
 }
 
 // ---- pick lists

@@ -1,8 +1,11 @@
 #pragma once
 // A program directory with locations and entries, the field list, and a hook that hands
 // each previewed report to the test instead of showing it.
+#include <QAction>
 #include <QDir>
 #include <QProcess>
+#include <QTest>
+#include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -63,6 +66,15 @@ struct PreviewCapture {
   }
   ~PreviewCapture() { ar::SetPreviewHook(nullptr); }
 };
+
+// Clicks a tool of the preview's toolbar, as the user would.
+inline void ClickTool(ar::ReportPreview& p, const QString& caption) {
+  QAction* a = p.ToolAction(caption);
+  ASSERT_TRUE(a) << caption.toStdString();
+  QWidget* button = p.tlbPreview->widgetForAction(a);
+  ASSERT_TRUE(button) << caption.toStdString();
+  QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // The texts of a page whose baseline lies within a band of y values, left to right.
 inline QStringList TextsInBand(const ar::Page& page, double top, double bottom) {

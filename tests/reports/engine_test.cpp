@@ -313,7 +313,7 @@ TEST(Engine, PreviewProducesInSlicesShowsProgressAndCanBeCancelled) {
   EXPECT_FALSE(r.Complete());
   EXPECT_EQ(p.PageText(), QString("Page 1 of %1 made - cancelled, the report is incomplete").arg(pages));
   EXPECT_EQ(p.windowTitle(), "Test Listing (incomplete)");
-  next->trigger();
+  ClickTool(p, "&Next Page");
   EXPECT_EQ(p.CurrentPage(), 1);
   EXPECT_TRUE(previous->isEnabled());
   p.ShowPage(pages + 10);
@@ -322,11 +322,11 @@ TEST(Engine, PreviewProducesInSlicesShowsProgressAndCanBeCancelled) {
   // Zoom steps and limits.
   const double z0 = p.Zoom();  // the page's width fits the window at first
   EXPECT_LE(z0, 1.0);
-  p.ToolAction("Zoom &In")->trigger();
+  ClickTool(p, "Zoom &In");
   EXPECT_GT(p.Zoom(), z0);
-  for (int i = 0; i < 10; ++i) p.ToolAction("Zoom &In")->trigger();
+  for (int i = 0; i < 10; ++i) ClickTool(p, "Zoom &In");
   EXPECT_DOUBLE_EQ(p.Zoom(), 3.0);
-  for (int i = 0; i < 10; ++i) p.ToolAction("Zoom &Out")->trigger();
+  for (int i = 0; i < 10; ++i) ClickTool(p, "Zoom &Out");
   EXPECT_DOUBLE_EQ(p.Zoom(), 0.5);
   EXPECT_TRUE(p.lblPage->text().contains("50%"));
 }
@@ -407,7 +407,7 @@ TEST(Engine, PrintSendsTheChosenPagesToThePrinter) {
     printer.setFromTo(2, 3);
     return true;
   });
-  PreviewCapture cap([](ar::ReportPreview& p) { p.ToolAction("&Print...")->trigger(); });
+  PreviewCapture cap([](ar::ReportPreview& p) { ClickTool(p, "&Print..."); });
   ar::ShowReport(r, nullptr);
   ar::SetPrintHook(nullptr);
   EXPECT_EQ(offered, r.PageCount());
@@ -562,7 +562,7 @@ TEST(Engine, CancelledReportIsNotPrinted) {
   ar::ReportPreview p(r, nullptr);
   ASSERT_TRUE(p.Prepare());
   QTest::mouseClick(p.cmdCancel, Qt::LeftButton);
-  p.ToolAction("&Print...")->trigger();
+  ClickTool(p, "&Print...");
   ar::SetPrintHook(nullptr);
   EXPECT_EQ(dialogs, 0);
   ASSERT_EQ(TestHost().messages.size(), 1u);

@@ -1,4 +1,3 @@
-#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,13 +33,6 @@ QString UnrtfText(const QString& file) {
   return doc.toPlainText().simplified();
 }
 
-// Clicks the report's tool in the preview, as the user would.
-void Click(ar::ReportPreview& p, const QString& caption) {
-  QAction* a = p.ToolAction(caption);
-  ASSERT_TRUE(a) << caption.toStdString();
-  a->trigger();
-}
-
 }  // namespace
 
 TEST(Export, PdfHasEveryRowTheTitleAndEmbeddedFonts) {
@@ -52,7 +44,7 @@ TEST(Export, PdfHasEveryRowTheTitleAndEmbeddedFonts) {
   QStringList expectDates;
   int pages = 0;
   PreviewCapture cap([&](ar::ReportPreview& p) {
-    Click(p, "&PDF Export");
+    ClickTool(p, "&PDF Export");
     pages = p.report().PageCount();
   });
   CreateReport(nullptr, {1, 5, 28}, d.fields, 0, false);
@@ -106,7 +98,7 @@ TEST(Export, RtfPlacesEveryTextEscaped) {
   d.SetFieldText(28, field::kFieldWidth, "120");
   const QString chosen = d.dir.File("out.rtf");
   TestHost().files.push_back(chosen);
-  PreviewCapture cap([&](ar::ReportPreview& p) { Click(p, "&RTF Export"); });
+  PreviewCapture cap([&](ar::ReportPreview& p) { ClickTool(p, "&RTF Export"); });
   CreateReport(nullptr, {1, 5, 28}, d.fields, 0, false);
   ASSERT_EQ(cap.calls, 1);
   ASSERT_EQ(TestHost().dialogs.size(), 1u);
@@ -157,7 +149,7 @@ TEST(Export, FileNamesAndFailures) {
     SCOPED_TRACE(c.chosen.toStdString());
     ReportDir d(Entries(3), Locations());
     TestHost().files.push_back(d.dir.File(c.chosen));
-    PreviewCapture cap([&](ar::ReportPreview& p) { Click(p, c.tool); });
+    PreviewCapture cap([&](ar::ReportPreview& p) { ClickTool(p, c.tool); });
     CreateReport(nullptr, {1}, d.fields, 0, false);
     EXPECT_TRUE(QFileInfo::exists(d.dir.File(c.written)));
     EXPECT_TRUE(TestHost().messages.empty());
@@ -172,7 +164,7 @@ TEST(Export, FileNamesAndFailures) {
   TestHost().files.push_back(std::nullopt);  // then the user cancels
   TestHost().files.push_back(d.dir.File("again"));
   PreviewCapture cap([&](ar::ReportPreview& p) {
-    Click(p, "&PDF Export");
+    ClickTool(p, "&PDF Export");
     ASSERT_EQ(TestHost().messages.size(), 1u);
     const MessageCall& m = TestHost().messages[0];
     EXPECT_EQ(m.title, "Export Error");
@@ -180,9 +172,9 @@ TEST(Export, FileNamesAndFailures) {
     EXPECT_EQ(m.buttons, MsgButtons::OK);
     EXPECT_EQ(m.text, "Unable to write to the file " + bad +
                           ".pdf\r\nPlease ensure you have selected a valid directory and file for writing.");
-    Click(p, "&RTF Export");  // cancelled: nothing written, nothing said
+    ClickTool(p, "&RTF Export");  // cancelled: nothing written, nothing said
     EXPECT_EQ(TestHost().messages.size(), 1u);
-    Click(p, "&RTF Export");
+    ClickTool(p, "&RTF Export");
     EXPECT_EQ(TestHost().messages.size(), 1u);
   });
   CreateReport(nullptr, {1}, d.fields, 0, false);
@@ -195,7 +187,7 @@ TEST(Export, ExistingFileIsReplaced) {
   ReportDir d(Entries(2), Locations());
   d.dir.Write("old.pdf", "not a pdf");
   TestHost().files.push_back(d.dir.File("old.pdf"));
-  PreviewCapture cap([&](ar::ReportPreview& p) { Click(p, "&PDF Export"); });
+  PreviewCapture cap([&](ar::ReportPreview& p) { ClickTool(p, "&PDF Export"); });
   CreateReport(nullptr, {1}, d.fields, 0, false);
   EXPECT_TRUE(d.dir.Read("old.pdf").startsWith("%PDF"));
   EXPECT_TRUE(TestHost().messages.empty());
@@ -208,8 +200,8 @@ TEST(Export, LocationListingToPdfAndRtf) {
   TestHost().files.push_back(d.dir.File("places"));
   TestHost().files.push_back(d.dir.File("places"));
   PreviewCapture cap([&](ar::ReportPreview& p) {
-    Click(p, "&PDF Export");
-    Click(p, "&RTF Export");
+    ClickTool(p, "&PDF Export");
+    ClickTool(p, "&RTF Export");
   });
   ShowLocationReport(nullptr);
   ASSERT_EQ(cap.calls, 1);
@@ -241,8 +233,8 @@ TEST(Export, CancelledReportIsRefusedBeforeTheFileDialog) {
   PreviewCapture cap([&](ar::ReportPreview& p) {
     ASSERT_FALSE(p.report().Finished());
     QTest::mouseClick(p.cmdCancel, Qt::LeftButton);
-    Click(p, "&PDF Export");
-    Click(p, "&RTF Export");
+    ClickTool(p, "&PDF Export");
+    ClickTool(p, "&RTF Export");
   });
   CreateReport(nullptr, {1, 5, 28}, d.fields, 0, false);
   ASSERT_EQ(cap.calls, 1);

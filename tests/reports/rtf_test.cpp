@@ -1,6 +1,5 @@
 // The RTF export as a word processor reads it: LibreOffice lays it out itself, and what it
 // shows is checked, page by page and row by row.
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -45,12 +44,6 @@ QString UnrtfText(const QString& file) {
   return doc.toPlainText();
 }
 
-void Click(ar::ReportPreview& p, const QString& caption) {
-  QAction* a = p.ToolAction(caption);
-  ASSERT_TRUE(a) << caption.toStdString();
-  a->trigger();
-}
-
 QByteArray Locations() {
   return LocationXml(1, "Breakwall", "", "", "0") + LocationXml(2, "Creek \u00c4", "", "", "1");
 }
@@ -72,7 +65,7 @@ TEST(Rtf, LogReportFlowsThroughAWordProcessorWithEveryRow) {
   TestHost().files.push_back(rtf);
   int previewPages = 0;
   PreviewCapture cap([&](ar::ReportPreview& p) {
-    Click(p, "&RTF Export");
+    ClickTool(p, "&RTF Export");
     previewPages = p.report().PageCount();
   });
   CreateReport(nullptr, {1, 5, 28, 31}, d.fields, 0, false);
@@ -147,7 +140,7 @@ TEST(Rtf, LocationListingShowsEveryTextWhole) {
                       LocationXml(2, "Creek \u00c4", "", "Sandy {flats}", "2", "-34", "150.5", "9.5"));
   const QString rtf = d.dir.File("places.rtf");
   TestHost().files.push_back(rtf);
-  PreviewCapture cap([&](ar::ReportPreview& p) { Click(p, "&RTF Export"); });
+  PreviewCapture cap([&](ar::ReportPreview& p) { ClickTool(p, "&RTF Export"); });
   ShowLocationReport(nullptr);
   ASSERT_EQ(cap.calls, 1);
   ASSERT_TRUE(TestHost().messages.empty());

@@ -94,6 +94,36 @@ QStringList DetailTexts(const ar::Report& r) {
   return out;
 }
 
+// Every item of two pages alike, as laid out.
+void ExpectSamePage(const ar::Page& x, const ar::Page& y) {
+  ASSERT_EQ(x.texts.size(), y.texts.size());
+  for (size_t k = 0; k < x.texts.size(); ++k) {
+    const ar::TextItem &s = x.texts[k], &t = y.texts[k];
+    EXPECT_EQ(s.text, t.text);
+    EXPECT_EQ(s.origin, t.origin);
+    EXPECT_EQ(s.box, t.box);
+    EXPECT_EQ(s.width, t.width);
+    EXPECT_EQ(s.ascent, t.ascent);
+    EXPECT_EQ(s.lineHeight, t.lineHeight);
+    EXPECT_EQ(s.font.name, t.font.name);
+    EXPECT_EQ(s.font.size, t.font.size);
+    EXPECT_EQ(s.font.bold, t.font.bold);
+    EXPECT_EQ(s.pageCount, t.pageCount);
+    EXPECT_EQ(s.countCut, t.countCut);
+    EXPECT_EQ(s.alignment, t.alignment);
+  }
+  ASSERT_EQ(x.lines.size(), y.lines.size());
+  for (size_t k = 0; k < x.lines.size(); ++k) {
+    EXPECT_EQ(x.lines[k].a, y.lines[k].a);
+    EXPECT_EQ(x.lines[k].b, y.lines[k].b);
+  }
+  ASSERT_EQ(x.images.size(), y.images.size());
+  for (size_t k = 0; k < x.images.size(); ++k) {
+    EXPECT_EQ(x.images[k].rect, y.images[k].rect);
+    EXPECT_TRUE(x.images[k].image == y.images[k].image);
+  }
+}
+
 }  // namespace
 
 TEST(Engine, TextIsWrappedClippedOrGrownInsideItsBox) {
@@ -585,29 +615,10 @@ TEST(Engine, PackedPagesComeBackAsLaidOut) {
     }
   ASSERT_GT(r.PageCount(), 2);
   ASSERT_EQ(open.size(), static_cast<size_t>(r.PageCount()));
+  // This report has no footer, so even the last page was whole when copied.
   for (size_t p = 0; p < open.size(); ++p) {
-    const ar::Page& packed = r.Pages()[p];
-    // This report has no footer, so even the last page was whole when copied.
-    ASSERT_EQ(packed.texts.size(), open[p].texts.size()) << p;
-    for (size_t k = 0; k < packed.texts.size(); ++k) {
-      const ar::TextItem &a = packed.texts[k], &b = open[p].texts[k];
-      EXPECT_EQ(a.text, b.text);
-      EXPECT_EQ(a.origin, b.origin);
-      EXPECT_EQ(a.box, b.box);
-      EXPECT_EQ(a.width, b.width);
-      EXPECT_EQ(a.ascent, b.ascent);
-      EXPECT_EQ(a.lineHeight, b.lineHeight);
-      EXPECT_EQ(a.font.name, b.font.name);
-      EXPECT_EQ(a.font.size, b.font.size);
-      EXPECT_EQ(a.pageCount, b.pageCount);
-      EXPECT_EQ(a.countCut, b.countCut);
-      EXPECT_EQ(a.alignment, b.alignment);
-    }
-    ASSERT_EQ(packed.lines.size(), open[p].lines.size());
-    for (size_t k = 0; k < packed.lines.size(); ++k) {
-      EXPECT_EQ(packed.lines[k].a, open[p].lines[k].a);
-      EXPECT_EQ(packed.lines[k].b, open[p].lines[k].b);
-    }
+    SCOPED_TRACE(p);
+    ExpectSamePage(r.Pages()[p], open[p]);
   }
   EXPECT_GT(r.Pages().PackedBytes(), 0u);
 }
@@ -742,23 +753,7 @@ void ExpectSamePages(const ar::Report& a, const ar::Report& b) {
   ASSERT_EQ(a.PageCount(), b.PageCount());
   for (int p = 0; p < a.PageCount(); ++p) {
     SCOPED_TRACE(p);
-    const ar::Page &x = a.Pages()[static_cast<size_t>(p)], &y = b.Pages()[static_cast<size_t>(p)];
-    ASSERT_EQ(x.texts.size(), y.texts.size());
-    for (size_t k = 0; k < x.texts.size(); ++k) {
-      const ar::TextItem &s = x.texts[k], &t = y.texts[k];
-      EXPECT_EQ(s.text, t.text);
-      EXPECT_EQ(s.origin, t.origin);
-      EXPECT_EQ(s.box, t.box);
-      EXPECT_EQ(s.width, t.width);
-      EXPECT_EQ(s.font.size, t.font.size);
-      EXPECT_EQ(s.pageCount, t.pageCount);
-      EXPECT_EQ(s.countCut, t.countCut);
-    }
-    ASSERT_EQ(x.lines.size(), y.lines.size());
-    for (size_t k = 0; k < x.lines.size(); ++k) {
-      EXPECT_EQ(x.lines[k].a, y.lines[k].a);
-      EXPECT_EQ(x.lines[k].b, y.lines[k].b);
-    }
+    ExpectSamePage(a.Pages()[static_cast<size_t>(p)], b.Pages()[static_cast<size_t>(p)]);
   }
 }
 }  // namespace

@@ -224,8 +224,6 @@ class Unpacker {
   const char* p_;
   const char* end_;
 };
-
-bool SameFont(const Font& a, const Font& b) { return a.size == b.size && a.bold == b.bold && a.name == b.name; }
 }  // namespace
 
 void PageList::Open(const Start* start) {
@@ -291,13 +289,7 @@ const Page& PageList::operator[](size_t i) const {
   if (i == closed_) return *open_;
   for (const Unpacked& k : unpacked_)
     if (k.index == i) return *k.page;
-  if (i < starts_.size()) {
-    std::unique_ptr<Page> again = report_->LayOutAgain(i);
-    const Page& page = *again;
-    if (unpacked_.size() >= 4) unpacked_.erase(unpacked_.begin());
-    unpacked_.push_back(Unpacked{i, std::move(again)});
-    return page;
-  }
+  if (i < starts_.size()) return Keep(i, report_->LayOutAgain(i));
   auto unpacked = std::make_unique<Page>();
   Page& page = *unpacked;
   const QByteArray bytes = qUncompress(packed_[i]);
@@ -329,9 +321,13 @@ const Page& PageList::operator[](size_t i) const {
     if (k >= images_.size()) throw RunError(ErrNo::Unexpected, QStringLiteral("packed page"));
     im.image = images_[k];
   }
+  return Keep(i, std::move(unpacked));
+}
+
+const Page& PageList::Keep(size_t index, std::unique_ptr<Page> page) const {
   if (unpacked_.size() >= 4) unpacked_.erase(unpacked_.begin());
-  unpacked_.push_back(Unpacked{i, std::move(unpacked)});
-  return page;
+  unpacked_.push_back(Unpacked{index, std::move(page)});
+  return *unpacked_.back().page;
 }
 
 int PrinterOrientation() { return gPrinterOrientation; }
@@ -433,7 +429,7 @@ const Metrics& MetricsFor(const Font& f) {
   };
   static std::vector<Recent> recent;
   for (const Recent& r : recent)
-    if (f.size == r.font.size && f.bold == r.font.bold && f.name == r.font.name) return *r.metrics;
+    if (SameFont(f, r.font)) return *r.metrics;
   QHash<QString, Metrics*>& cache = AllMetrics();
   const QString key = f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QStringLiteral("|b") : QString());
   auto it = cache.constFind(key);

@@ -32,6 +32,7 @@ struct Font {
   double size = 10.0;
   bool bold = false;
 };
+inline bool SameFont(const Font& a, const Font& b) { return a.size == b.size && a.bold == b.bold && a.name == b.name; }
 
 struct Control {
   Kind kind = Kind::Label;
@@ -179,6 +180,7 @@ class PageList {
     std::unique_ptr<Page> page;
   };
   mutable std::vector<Unpacked> unpacked_;  // most recent last
+  const Page& Keep(size_t index, std::unique_ptr<Page> page) const;
 };
 
 // The printer orientation (kPortrait or kLandscape), one setting for the whole program.

@@ -45,8 +45,6 @@ void AppendEscaped(QByteArray& out, const QString& text) {
   }
 }
 
-bool SameFont(const Font& a, const Font& b) { return a.size == b.size && a.bold == b.bold && a.name == b.name; }
-
 // Faces named as they are drawn, so the word processor shows what the preview shows.
 class FontTable {
  public:

@@ -1,8 +1,9 @@
 #pragma once
 // The RTF writer: the report as flowing content that word processors lay out themselves.
 // A table: the column headings as header rows repeated on every page, then a table row
-// per line of columns of each report row (long reports part it every hundred rows). The page header's other texts go into the
-// document's header, the page numbering into its footer as page fields.
+// per line of columns of each report row (long reports part it every hundred rows). The
+// page header's other texts go into the document's header, the page numbering into its
+// footer as page fields.
 #include <QByteArray>
 #include <QString>
 

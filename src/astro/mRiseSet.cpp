@@ -200,16 +200,16 @@ bool QuickSearch(Samples& y, RiseSetClocks& out) {
   return true;
 }
 
-// The search as it is written, with exact samples, passing over the steps whose quick
-// samples keep clear of the horizon.
-RiseSetClocks ExactSearch(Samples& y) {
-  const double q0 = y.Quick(0);
-  const bool above = std::fabs(q0) >= kClear ? q0 > 0 : static_cast<float>(y.Exact(0)) > 0;
+// The search as it is written, with exact samples; with quick, passing over the steps whose
+// quick samples keep clear of the horizon.
+RiseSetClocks ExactSearch(Samples& y, bool quick) {
+  const double q0 = quick ? y.Quick(0) : 0;
+  const bool above = quick && std::fabs(q0) >= kClear ? q0 > 0 : static_cast<float>(y.Exact(0)) > 0;
   int hour = 1;
   bool rise = false, set = false;
   double utrise = 0, utset = 0;
   do {
-    if (!ClearOfHorizon(y.Quick(hour - 1), y.Quick(hour), y.Quick(hour + 1))) {
+    if (!quick || !ClearOfHorizon(y.Quick(hour - 1), y.Quick(hour), y.Quick(hour + 1))) {
       const double ym = y.Exact(hour - 1);
       const QuadFit q = FitQuadratic(ym, y.Exact(hour), y.Exact(hour + 1));
       if (q.nz == 1) {
@@ -241,9 +241,10 @@ RiseSetClocks ExactSearch(Samples& y) {
 
 RiseSetClocks SearchRiseSet(int object, double mjd0, double lonWest, double cosPhi, double sinPhi, double sinh0) {
   Samples y(object, mjd0, lonWest, cosPhi, sinPhi, sinh0);
+  if (!QuickSkyHolds(mjd0, lonWest)) return ExactSearch(y, false);
   RiseSetClocks c;
   if (QuickSearch(y, c)) return c;
-  return ExactSearch(y);
+  return ExactSearch(y, true);
 }
 
 RiseSetPair RiseSetSearch(int object, double latitude, double longitude, double gmt, int16_t year,

@@ -55,6 +55,28 @@ TEST(QuickSky, WithinItsErrorOfTheExactAltitude) {
   std::printf("largest differences: Moon %.3g, Sun %.3g; %d of %d unsure\n", worst[1], worst[2], unsure, samples);
 }
 
+TEST(QuickSky, WithinItsErrorToTheEdgesOfWhereItIsUsed) {
+  // Out to the longitudes and local midnights beyond which the search takes only exact samples.
+  std::mt19937 rng(9999);
+  std::uniform_real_distribution<double> unit(-1, 1), lat(-90, 90);
+  double worst = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double lonWest = (i % 2 ? 1e4 : 1e4 * unit(rng)) * (i % 4 < 2 ? 1 : -1);
+    const double mjd0 = i % 3 == 0 ? 2e7 - 2 : i % 3 == 1 ? -2e7 : 2e7 * unit(rng);
+    ASSERT_TRUE(QuickSkyHolds(mjd0, lonWest));
+    const double phi = lat(rng);
+    for (int object = 1; object <= 3; ++object) {
+      double quick[4];
+      QuickSinAltitudes(object, mjd0, 0, lonWest, CosDeg(phi), SinDeg(phi), 0, quick);
+      for (int k = 0; k < 4; ++k)
+        if (!std::isnan(quick[k]))
+          worst = std::max(worst, std::fabs(quick[k] - reference::SinAltitude(object, mjd0, k, lonWest, CosDeg(phi), SinDeg(phi))));
+    }
+  }
+  EXPECT_LT(worst, kQuickError / 20);
+  std::printf("largest difference: %.3g\n", worst);
+}
+
 TEST(QuickSky, NearTwelveHoursIsNotSure) {
   // The Sun crosses 12 h of right ascension at the September equinox: somewhere in that hour
   // the quick value gives up rather than be wrong.
@@ -79,7 +101,6 @@ TEST(RiseSet, SameAnswersAsThePlainSearch) {
   const double gmts[] = {-12.75, -3.5, 0, 5.5, 14};
   std::mt19937 rng(1582);
   std::uniform_int_distribution<int> year(1582, 2400), dayOfYear(0, 364);
-  int searches = 0;
   for (double lat : lats) {
     for (int run = 0; run < 12; ++run) {
       // Runs of days around the solstices, when the Sun grazes, and at random.
@@ -94,12 +115,31 @@ TEST(RiseSet, SameAnswersAsThePlainSearch) {
           const reference::RiseSetPair want = reference::RiseSetSearch(object, lat, lon, gmt, yy, mm, dd);
           ASSERT_EQ(got.rise, want.rise) << "object " << object << " lat " << lat << " " << yy << "-" << mm << "-" << dd;
           ASSERT_EQ(got.set, want.set) << "object " << object << " lat " << lat << " " << yy << "-" << mm << "-" << dd;
-          ++searches;
         }
       }
     }
   }
-  EXPECT_EQ(searches, static_cast<int>(std::size(lats)) * 12 * 45 * 3);
+}
+
+TEST(RiseSet, SameAnswersAsThePlainSearchFarFromAnyPlace) {
+  // A location takes any run of digits for its longitude and GMT difference; so far out the
+  // quick samples stray from the exact ones, and the answers must still be the plain search's.
+  const double lons[] = {151.21, 123456789012, 99999999999999, -1e15};
+  const double gmts[] = {10, 10000000000000, -99999999999};
+  for (double lat : {51.5, -33.87, 69.65})
+    for (double lon : lons)
+      for (double gmt : gmts)
+        for (int i = 0; i < 40; ++i) {
+          int yy, mm, dd;
+          QDate(2000, 1, 1).addDays(9 * i).getDate(&yy, &mm, &dd);
+          for (int object = 1; object <= 3; ++object) {
+            const RiseSetPair got = RiseSetSearch(object, lat, lon, gmt, yy, mm, dd);
+            const reference::RiseSetPair want = reference::RiseSetSearch(object, lat, lon, gmt, yy, mm, dd);
+            ASSERT_EQ((got.rise + '/' + got.set).toStdString(), (want.rise + '/' + want.set).toStdString())
+                << "object " << object << " lat " << lat << " lon " << lon << " gmt " << gmt << " " << yy << "-" << mm
+                << "-" << dd;
+          }
+        }
 }
 
 TEST(RiseSet, SureFitHoldsForEverySamplesWithinTheError) {

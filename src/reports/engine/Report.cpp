@@ -588,18 +588,21 @@ bool Report::Step(int maxRows) {
       End();
       return true;
     }
-    BindFields();
-    texts.clear();
-    failed_ = !Event("Detail_Format", [&] {
-      OnDetailFormat();
-      Format(detail, pageNumber_ + (pageOpen_ ? 0 : 1), texts);
-    }) || !Event("Detail_BeforePrint", [&] { OnDetailBeforePrint(); }) || !Event("Detail_Print", [&] { PrintRow(texts); });
+    failed_ = !Event("Detail_Format", [&] { FormatRow(texts); }) ||
+              !Event("Detail_BeforePrint", [&] { OnDetailBeforePrint(); }) || !Event("Detail_Print", [&] { PrintRow(texts); });
   }
   if (failed_) {
     End();
     return true;
   }
   return false;
+}
+
+void Report::FormatRow(std::vector<TextItem>& texts) {
+  BindFields();
+  texts.clear();
+  OnDetailFormat();
+  Format(detail, pageNumber_ + (pageOpen_ ? 0 : 1), texts);
 }
 
 void Report::PrintRow(std::vector<TextItem>& texts) {
@@ -650,10 +653,7 @@ std::unique_ptr<Page> Report::LayOutAgain(size_t index) {
         }
         break;
       }
-      BindFields();
-      texts.clear();
-      OnDetailFormat();
-      Format(detail, pageNumber_ + (pageOpen_ ? 0 : 1), texts);
+      FormatRow(texts);
       OnDetailBeforePrint();
       PrintRow(texts);
     }

@@ -314,6 +314,9 @@ class Report {
   void Emit(Section& s, double y, std::vector<TextItem>& texts);
   // Places a detail row that is taller than the room on an empty page.
   void EmitSplit(std::vector<TextItem>& texts, double bottom);
+  // Detail format of the row just fetched, for the page it would go on: alike whether the
+  // page is made or made again.
+  void FormatRow(std::vector<TextItem>& texts);
   // Places the formatted detail row, on a new page when it does not fit.
   void PrintRow(std::vector<TextItem>& texts);
   // Finished page index laid out again from where it began, the report's state kept.

@@ -152,51 +152,60 @@ class Samples {
   uint32_t haveExact_ = 0, haveQuick_ = 0;
 };
 
+// The events a search has found, each with how far it may be from its exact time.
+struct Events {
+  bool rise = false, set = false;
+  double utrise = 0, utset = 0, riseRadius = 0, setRadius = 0;
+  // One step's fit of nz roots z1 <= z2: with one root the first sample's sign tells a rise
+  // from a set, with two the vertex's.
+  void Add(int hour, int nz, bool firstBelow, bool vertexBelow, double z1, double z2, double radius) {
+    if (nz == 1) {
+      if (firstBelow) {
+        utrise = hour + z1;
+        riseRadius = radius;
+        rise = true;
+      } else {
+        utset = hour + z1;
+        setRadius = radius;
+        set = true;
+      }
+    }
+    if (nz == 2) {
+      utrise = hour + (vertexBelow ? z2 : z1);
+      utset = hour + (vertexBelow ? z1 : z2);
+      riseRadius = setRadius = radius;
+      rise = true;
+      set = true;
+    }
+  }
+  bool Both() const { return rise && set; }
+  RiseSetClocks Clocks(bool above) const {
+    return {rise, set, above, rise ? RoundToClock(utrise) : 0, set ? RoundToClock(utset) : 0};
+  }
+};
+
 // The search from the quick samples alone, where every step of it is certain to come out as
 // from the exact ones: which steps hold events, of which kind, and the minute of each.
 bool QuickSearch(Samples& y, RiseSetClocks& out) {
   const double q0 = y.Quick(0);
   if (!(std::fabs(q0) >= kClear)) return false;
   int hour = 1;
-  bool rise = false, set = false;
-  double utrise = 0, utset = 0, riseRadius = 0, setRadius = 0;
+  Events e;
   do {
     const double ym = y.Quick(hour - 1), y0 = y.Quick(hour), yp = y.Quick(hour + 1);
     if (!ClearOfHorizon(ym, y0, yp)) {
       const SureFit q = FitQuadraticWithin(ym, y0, yp, kQuickError);
       if (!q.sure) return false;
-      if (q.nz == 1) {
-        if (q.firstBelow) {
-          utrise = hour + q.z1;
-          riseRadius = q.radius;
-          rise = true;
-        } else {
-          utset = hour + q.z1;
-          setRadius = q.radius;
-          set = true;
-        }
-      }
-      if (q.nz == 2) {
-        if (q.vertexBelow) {
-          utrise = hour + q.z2;
-          utset = hour + q.z1;
-        } else {
-          utrise = hour + q.z1;
-          utset = hour + q.z2;
-        }
-        riseRadius = setRadius = q.radius;
-        rise = true;
-        set = true;
-      }
+      e.Add(hour, q.nz, q.firstBelow, q.vertexBelow, q.z1, q.z2, q.radius);
     }
     hour = hour + 2;
-  } while (!(hour == 25 || (rise && set)));
+  } while (!(hour == 25 || e.Both()));
   // RoundToClock depends on ut only through this minute, which must not change anywhere the
   // exact time can be (the sum hour + z rounds too).
   auto minute = [](double ut) { return std::floor(ut * 60 + 0.5); };
   auto sure = [&](double ut, double r) { return minute(ut - r - 1e-12) == minute(ut + r + 1e-12); };
-  if ((rise && !sure(utrise, riseRadius)) || (set && !sure(utset, setRadius))) return false;
-  out = {rise, set, q0 > 0, rise ? RoundToClock(utrise) : 0, set ? RoundToClock(utset) : 0};
+  if ((e.rise && !sure(e.utrise, e.riseRadius)) || (e.set && !sure(e.utset, e.setRadius))) return false;
+  out = e.Clocks(q0 > 0);
   return true;
 }
 
@@ -206,36 +215,16 @@ RiseSetClocks ExactSearch(Samples& y, bool quick) {
   const double q0 = quick ? y.Quick(0) : 0;
   const bool above = quick && std::fabs(q0) >= kClear ? q0 > 0 : static_cast<float>(y.Exact(0)) > 0;
   int hour = 1;
-  bool rise = false, set = false;
-  double utrise = 0, utset = 0;
+  Events e;
   do {
     if (!quick || !ClearOfHorizon(y.Quick(hour - 1), y.Quick(hour), y.Quick(hour + 1))) {
       const double ym = y.Exact(hour - 1);
       const QuadFit q = FitQuadratic(ym, y.Exact(hour), y.Exact(hour + 1));
-      if (q.nz == 1) {
-        if (static_cast<float>(ym) < 0) {
-          utrise = hour + q.z1;
-          rise = true;
-        } else {
-          utset = hour + q.z1;
-          set = true;
-        }
-      }
-      if (q.nz == 2) {
-        if (static_cast<float>(q.ye) < 0) {
-          utrise = hour + q.z2;
-          utset = hour + q.z1;
-        } else {
-          utrise = hour + q.z1;
-          utset = hour + q.z2;
-        }
-        rise = true;
-        set = true;
-      }
+      e.Add(hour, q.nz, static_cast<float>(ym) < 0, static_cast<float>(q.ye) < 0, q.z1, q.z2, 0);
     }
     hour = hour + 2;
-  } while (!(hour == 25 || (rise && set)));
-  return {rise, set, above, rise ? RoundToClock(utrise) : 0, set ? RoundToClock(utset) : 0};
+  } while (!(hour == 25 || e.Both()));
+  return e.Clocks(above);
 }
 }  // namespace
 

@@ -134,8 +134,12 @@ void EntryForm::BindPlains(std::vector<PlainBinding> plains) {
       editor_.CommitText(field, box->text(), routine);
       return true;
     });
-    host_.watchTyping(box, [this, box, field] { return editor_.Live() && box->text() != editor_.entry().at(field); });
+    WatchTyping(box, field);
   }
+}
+
+void EntryForm::WatchTyping(QLineEdit* box, int field) {
+  host_.watchTyping(box, [this, box, field] { return editor_.Live() && box->text() != editor_.entry().at(field); });
 }
 
 void EntryForm::BindMultis(std::vector<MultiBinding> multis) {

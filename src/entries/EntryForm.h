@@ -94,6 +94,8 @@ class EntryForm : public QWidget {
   void BindOptions(std::vector<OptionBinding> options);
   void BindPlains(std::vector<PlainBinding> plains);
   void BindMultis(std::vector<MultiBinding> multis);
+  // Save lights while box, being typed in, differs from the entry's field.
+  void WatchTyping(QLineEdit* box, int field);
 
   // The stored choice of every option group, committed as a click would.
   void LoadOptions(const LogEntry& e);

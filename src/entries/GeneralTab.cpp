@@ -213,14 +213,12 @@ void GeneralTab::Bind() {
     QLineEdit* box = t.box;
     host_.guard.Guard(box, [this, box] { return TimeBox_Validate(box); });
     box->installEventFilter(this);
-    const int field = t.field;
-    host_.watchTyping(box, [this, box, field] { return editor_.Live() && box->text() != editor_.entry().at(field); });
+    WatchTyping(box, t.field);
   }
   for (QLineEdit* box : {txtStart, txtEnd}) {
     host_.guard.Guard(box, [this, box] { return DateBox_Validate(box); });
     box->installEventFilter(this);
-    const int field = box == txtStart ? entry::kStartDate : entry::kEndDate;
-    host_.watchTyping(box, [this, box, field] { return editor_.Live() && box->text() != editor_.entry().at(field); });
+    WatchTyping(box, box == txtStart ? entry::kStartDate : entry::kEndDate);
   }
   host_.guard.Guard(cboLocation, [this] { return cboLocation_Validate(); });
   cboLocation->installEventFilter(this);

@@ -12,6 +12,7 @@
 class EntryEditor;
 class LeaveGuard;
 class QButtonGroup;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
@@ -36,6 +37,7 @@ struct EntryFormHost {
   LeaveGuard& guard;
   // Save follows typing in the box while it differs from the entry.
   std::function<void(QLineEdit* box, std::function<bool()> differs)> watchTyping;
+  std::function<void(QComboBox* box, std::function<bool()> differs)> watchChoice;
   std::function<void()> syncSave;
   // True while the window fills its boxes from the entry.
   std::function<bool()> loading;

@@ -221,6 +221,11 @@ void GeneralTab::Bind() {
     WatchTyping(box, box == txtStart ? entry::kStartDate : entry::kEndDate);
   }
   host_.guard.Guard(cboLocation, [this] { return cboLocation_Validate(); });
+  host_.watchChoice(cboLocation, [this] {
+    if (!editor_.Live()) return false;
+    const int shown = editor_.SelectedPlace();
+    return cboLocation->currentText() != (shown < 0 ? QString() : cboLocation->itemText(shown));
+  });
   cboLocation->installEventFilter(this);
 
   connect(lblStPlus, &cClickLabel::clicked, this, [this] { StepDate(txtStart, 1, "lblStPlus_Click"); });

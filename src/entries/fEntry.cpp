@@ -22,6 +22,7 @@ fEntry::fEntry(QWidget* parent)
       host_{editor_,
             *guard(),
             [this](QLineEdit* box, std::function<bool()> differs) { WatchTyping(box, std::move(differs)); },
+            [this](QComboBox* box, std::function<bool()> differs) { WatchTyping(box, std::move(differs)); },
             [this] { SyncSave(); },
             [this] { return loading_; },
             [this](Qt::FocusReason why) { cmdCancel->setFocus(why); }} {

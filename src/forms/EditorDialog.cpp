@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,11 @@ void EditorDialog::WatchTyping(QLineEdit* box, std::function<bool()> differs) {
 void EditorDialog::WatchTyping(QPlainTextEdit* box, std::function<bool()> differs) {
   watched_.push_back({box, std::move(differs)});
   connect(box, &QPlainTextEdit::textChanged, this, [this] { SyncSave(); });
+}
+
+void EditorDialog::WatchTyping(QComboBox* box, std::function<bool()> differs) {
+  watched_.push_back({box, std::move(differs)});
+  connect(box, &QComboBox::editTextChanged, this, [this] { SyncSave(); });
 }
 
 void EditorDialog::SyncSave() {

@@ -7,6 +7,7 @@
 
 #include "LeaveGuard.h"
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,6 +31,8 @@ class EditorDialog : public QDialog {
   // way out of the box. differs compares the box with the working record.
   void WatchTyping(QLineEdit* box, std::function<bool()> differs);
   void WatchTyping(QPlainTextEdit* box, std::function<bool()> differs);
+  // A choice box commits on leaving too, so picking from its list counts as typing.
+  void WatchTyping(QComboBox* box, std::function<bool()> differs);
   // Sets Save from the change flag and the box holding the focus.
   void SyncSave();
 

@@ -367,6 +367,24 @@ TEST_F(EntryTest, LocationNotInTheListBeepsAndHoldsTheFocus) {
   EXPECT_EQ(Rec(kLocNo), "2");
 }
 
+TEST_F(EntryTest, ChoosingAnotherLocationLightsSaveAndSaveStoresIt) {
+  SetUpStore({MakeEntry(1, {{kStartDate, "2004-03-05"}, {kEndDate, "2004-03-05"}, {kLocNo, "1"}, {kMoonPhase, "20"},
+                            {kMajor1, "01:00"}, {kMajor2, "13:00"}, {kMinor1, "07:00"}, {kMinor2, "19:00"}})});
+  ASSERT_TRUE(Open(1));
+  QComboBox* box = w->general->cboLocation;
+  QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+  QTest::keyClick(box, Qt::Key_Down);
+  ASSERT_EQ(box->currentText(), "Creek");
+  EXPECT_TRUE(w->cmdOK->isEnabled());
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_FALSE(w->cmdOK->isEnabled()) << "back on the stored location";
+  QTest::keyClick(box, Qt::Key_Down);
+  Click(w->cmdOK);
+  EXPECT_EQ(Disk()[0][kLocNo], "2");
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  EXPECT_FALSE(w->Changed());
+}
+
 TEST_F(EntryTest, MouseWheelChangesTheLocationOnlyWhileTheBoxHasTheFocus) {
   SetUpStore();
   ASSERT_TRUE(Open(0));

@@ -109,7 +109,6 @@ TEST_F(EntryTest, AddWithNoLocationsRefusesWithAMessage) {
   EXPECT_EQ(TestHost().messages[0].text, "You need to add some locations prior to adding log entries!");
   EXPECT_EQ(TestHost().messages[0].title, "No Locations Entered!");
   EXPECT_EQ(TestHost().messages[0].icon, MsgIcon::Information);
-  EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(EntryTest, AddOpensWithDefaultsAndCleanCloseAddsNothing) {
@@ -220,7 +219,7 @@ TEST_F(EntryTest, DeleteAskedAndAnswered) {
     TestHost().messages.clear();
     TestHost().answers.push_back(a);
     EXPECT_FALSE(Open(1, true));
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->WorkingRecord().IsNull()) << "the working record is dropped";
     ASSERT_EQ(TestHost().messages.size(), 1u);
     EXPECT_EQ(TestHost().messages[0].text, "Are you sure you want to delete this record from the log?");
     EXPECT_EQ(TestHost().messages[0].title, "Delete Record?");

@@ -58,13 +58,17 @@ std::optional<QDate> ReadDate(const QString& input) {
   return std::nullopt;
 }
 
+QString DateText(const QDate& d) {
+  return QStringLiteral("%1-%2-%3")
+      .arg(d.year(), 4, 10, QLatin1Char('0'))
+      .arg(d.month(), 2, 10, QLatin1Char('0'))
+      .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
 bool CheckDateFormat(QString& text) {
   const auto d = ReadDate(text);
   if (!d) return false;
-  text = QStringLiteral("%1-%2-%3")
-             .arg(d->year(), 4, 10, QLatin1Char('0'))
-             .arg(d->month(), 2, 10, QLatin1Char('0'))
-             .arg(d->day(), 2, 10, QLatin1Char('0'));
+  text = DateText(*d);
   return true;
 }
 

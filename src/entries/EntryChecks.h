@@ -13,6 +13,8 @@ bool AllDigits(const QString& s);
 // A year as written, with two-digit years in the usual desktop window: 30..99 is the
 // 1900s, 00..29 the 2000s.
 int FullYear(const QString& y);
+// A date as the entry stores it: yyyy-mm-dd.
+QString DateText(const QDate& d);
 // The date a text stands for under the same reading, if any.
 std::optional<QDate> ReadDate(const QString& text);
 // The regional order of the day, month and year parts, as three letters of "dMy".

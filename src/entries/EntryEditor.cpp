@@ -16,13 +16,6 @@ namespace {
 
 constexpr const char* kModule = "fEntry";
 
-QString DateText(const QDate& d) {
-  return QStringLiteral("%1-%2-%3")
-      .arg(d.year(), 4, 10, QLatin1Char('0'))
-      .arg(d.month(), 2, 10, QLatin1Char('0'))
-      .arg(d.day(), 2, 10, QLatin1Char('0'));
-}
-
 QDate StartDateOf(const LogEntry& e) {
   const auto d = ReadDate(e.StartDate);
   if (!d) throw RunError(ErrNo::TypeMismatch, QStringLiteral("\"") + e.StartDate + QStringLiteral("\""));

@@ -211,13 +211,16 @@ void EntryForm::FitMultiLine(const MultiBinding& b) {
     // enough. One cut, so that a large paste does not hang the window.
     int excess = len - allowed;
     const auto weight = [&t](int i) { return t[i] == QLatin1Char('\n') ? 2 : 1; };
+    // A cut never splits a character of two UTF-16 units.
+    const auto whole = [&t](int at) { return at > 0 && at < t.size() && t[at].isLowSurrogate() ? at - 1 : at; };
     int from = pos;
     while (excess > 0 && from > 0) excess -= weight(--from);
+    from = whole(from);
     t.remove(from, pos - from);
     pos = from;
     int end = static_cast<int>(t.size());
     while (excess > 0 && end > 0) excess -= weight(--end);
-    t.truncate(end);
+    t.truncate(whole(end));
     box->setPlainText(t);
     c = box->textCursor();
     c.setPosition(std::min(pos, static_cast<int>(t.size())));

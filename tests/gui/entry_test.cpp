@@ -679,6 +679,14 @@ TEST_F(EntryTest, PasteIntoACommentBoxIsCutToTheLimitAtTheCursor) {
   EXPECT_EQ(box->textCursor().position(), kept.size()) << "the cursor stays at the end of what was kept";
   QTest::keyClick(box, Qt::Key_Tab);
   EXPECT_EQ(Rec(kObbos), QString(kept).replace("\n", "~CL~") + "~CL~cd");
+
+  // A character of two UTF-16 units that only half fits goes whole, not half of it.
+  box->setFocus();
+  box->clear();
+  QTest::keyClicks(box, QString(499, 'y'));
+  QApplication::clipboard()->setText(QString::fromUtf8("\xF0\x9F\x90\x9F"));  // a fish
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(box->toPlainText(), QString(499, 'y'));
 }
 
 // ---- pick lists

@@ -747,13 +747,14 @@ TEST_F(PickListTest, ListIsReadSortedAndAppendsChosenItems) {
 }
 
 TEST_F(PickListTest, TextEndingInALineBreakGetsNoEmptyLine) {
-  w->comments->txtBait->setFocus();
-  w->comments->txtBait->setPlainText("Worm\n");
+  QTest::mouseClick(w->comments->txtBait->viewport(), Qt::LeftButton);
+  QTest::keyClicks(w->comments->txtBait, "Worm");
+  QTest::keyClick(w->comments->txtBait, Qt::Key_Return);
   dir.Write("Bait.txt", "Prawn\r\nSquid\r\n");
   ClickLabel(w->comments->lblDDBait);
   EXPECT_EQ(w->comments->PickTarget(), "Bait");
   Choose({"Squid"});
-  w->comments->txtMethods->setFocus();
+  LeaveList();
   EXPECT_EQ(w->comments->txtBait->toPlainText(), "Worm\nSquid");
   EXPECT_EQ(Rec(kBaitUsed), "Worm~CL~Squid");
 }

@@ -1,11 +1,15 @@
 #pragma once
 // A realistic program directory for the benchmarks: entries with every field filled the
 // way the editor fills them, over a number of locations.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVector>
 #include <cstdlib>
 
@@ -70,6 +74,21 @@ inline void MakeBenchDir(const QString& dir, int entries, int locations) {
   };
   write("nembo.xml", BenchEntries(entries, locations));
   write("location.xml", BenchLocations(locations));
+}
+
+// The main of a benchmark on windows: the benchmarks run with a bench folder of this many
+// entries and locations as the program and data folder.
+inline int RunInBenchDir(int argc, char** argv, int entries, int locations) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  MakeBenchDir(dir.path(), entries, locations);
+  SetAppPathOverride(dir.path());
+  SetDataPathOverride(dir.path());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 // For the report benchmarks: dir made as above and opened as the program and data folder,

@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include "common/mMain.h"
 #include "entries/fEntry.h"
@@ -42,15 +41,4 @@ BENCHMARK(BM_PasteIntoCommentBox)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(b
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dir;
-  MakeBenchDir(dir.path(), 10, 2);
-  SetAppPathOverride(dir.path());
-  SetDataPathOverride(dir.path());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunInBenchDir(argc, argv, 10, 2); }

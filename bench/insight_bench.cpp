@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include "app/fNembo.h"
@@ -99,15 +98,4 @@ BENCHMARK(BM_OpenStatistics)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dir;
-  MakeBenchDir(dir.path(), kEntries, kLocations);
-  SetAppPathOverride(dir.path());
-  SetDataPathOverride(dir.path());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunInBenchDir(argc, argv, kEntries, kLocations); }

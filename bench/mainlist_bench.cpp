@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include "app/fNembo.h"
@@ -19,8 +18,6 @@ namespace {
 
 constexpr int kEntries = 10000;
 constexpr int kLocations = 200;
-
-void PrepareDir(const QString& dir) { MakeBenchDir(dir, kEntries, kLocations); }
 
 // Opening the store and the main window, which fills the list and sorts it by date.
 void BM_OpenStoreAndWindow(benchmark::State& state) {
@@ -103,15 +100,4 @@ BENCHMARK(BM_SaveOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dir;
-  PrepareDir(dir.path());
-  SetAppPathOverride(dir.path());
-  SetDataPathOverride(dir.path());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunInBenchDir(argc, argv, kEntries, kLocations); }

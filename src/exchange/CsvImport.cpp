@@ -29,13 +29,6 @@ QString Normalised(const QString& heading) {
   return n;
 }
 
-QString IsoDate(const QDate& d) {
-  return QStringLiteral("%1-%2-%3")
-      .arg(d.year(), 4, 10, QLatin1Char('0'))
-      .arg(d.month(), 2, 10, QLatin1Char('0'))
-      .arg(d.day(), 2, 10, QLatin1Char('0'));
-}
-
 QString Stored(QString s) {
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return s.replace(QLatin1Char('\n'), QStringLiteral("~CL~"));
@@ -151,7 +144,7 @@ bool ReadImportDate(const QString& cell, DateOrder order, QString& text, QString
     if ((ys.size() == 4 || (ys.size() == 2 && y == 2)) && parts[m].size() <= 2 && parts[d].size() <= 2) {
       const QDate date(FullYear(ys), parts[m].toInt(), parts[d].toInt());
       if (date.isValid()) {
-        text = IsoDate(date);
+        text = DateText(date);
         return true;
       }
     }
